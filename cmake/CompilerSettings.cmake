@@ -1,0 +1,26 @@
+# Warnings, sanitizers and the thread-safety analysis for every target of the project.
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+                    -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion
+                    -Wnull-dereference -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # The engine's locking is checked at compile time; see engine/mutex.h.
+  add_compile_options(-Wthread-safety -Wthread-safety-beta)
+endif()
+if(PONTABO_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(PONTABO_SANITIZE)
+  add_compile_options(-fsanitize=${PONTABO_SANITIZE} -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${PONTABO_SANITIZE})
+  if(PONTABO_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+if(PONTABO_FUZZ)
+  # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,80 @@
+#pragma once
+
+// The engine's process-wide state. Everything here exists from program load until the
+// process is gone: containers are Immortal (never destroyed), so engine threads that still
+// run while the process exits never see state torn down under them.
+//
+// Each guarded global names its mutex; the others say in one line why they need none.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "immortal.h"
+#include "locks.h"
+#include "records.h"
+
+namespace pontabo {
+
+using EngineCallback = std::function<void(int32_t event, int32_t value)>;
+
+// Announced settings. The texts change under settingsMutex; the flag is one atomic word.
+extern Immortal<std::string> selfName GUARDED_BY(settingsMutex);
+extern Immortal<std::string> password GUARDED_BY(settingsMutex);
+extern std::atomic<int32_t> deletable;
+
+// Set by every settings change after the value is stored; cleared by the announcer.
+extern std::atomic<bool> announceDirty;
+// false: the catalogue thread must rebuild. Every registry change clears it.
+extern bool catalogueUpToDate GUARDED_BY(resourcesMutex);
+
+// Release/acquire flags of the thread protocol: whoever sees engineStarted set sees
+// everything initEngine stored before it; whoever sees a running flag at 0 sees everything
+// that thread did before clearing it.
+extern std::atomic<bool> engineStarted;
+extern std::atomic<uint8_t> stopFlag;
+extern std::atomic<uint8_t> catalogueThreadRunning;
+extern std::atomic<uint8_t> sendThreadRunning;
+extern std::atomic<uint8_t> receiveThreadRunning;
+extern std::atomic<uint8_t> readThreadRunning;
+extern std::atomic<uint8_t> listenThreadRunning;
+
+// Ports: written by initEngine before it sets engineStarted, read only after that.
+extern int32_t tcpPort;
+extern int32_t udpPort;
+extern int32_t broadcastPort;
+
+extern uint32_t nextResourceId GUARDED_BY(resourcesMutex);
+extern Immortal<EngineCallback> engineCallback GUARDED_BY(resourcesMutex);
+
+extern Immortal<std::vector<ListenSocket>> tcpListeners GUARDED_BY(socketsMutex);
+extern Immortal<std::vector<ListenSocket>> udpSockets GUARDED_BY(socketsMutex);
+extern Immortal<std::string> localIp GUARDED_BY(socketsMutex);
+
+// The 32 catalogue extensions, sorted byte-wise. Published once as a whole by initEngine and
+// never changed afterwards (a later initEngine publishes a new list and leaves the old one to
+// readers that still hold it); null until then.
+extern std::atomic<const std::vector<std::string>*> mediaExtensions;
+
+extern Immortal<std::deque<Chunk*>> chunkPool GUARDED_BY(chunkPoolMutex);
+extern Immortal<std::vector<Device*>> devices GUARDED_BY(devicesMutex);
+extern Immortal<std::vector<PendingConnection>> pendingConnections GUARDED_BY(pendingMutex);
+
+extern Immortal<std::vector<FileFolderResource>> folderResources GUARDED_BY(resourcesMutex);
+extern Immortal<std::vector<HttpResource>> urlResources GUARDED_BY(resourcesMutex);
+extern Immortal<std::vector<MediaServerResource>> mediaServers GUARDED_BY(resourcesMutex);
+extern Immortal<std::vector<std::string>> deletedPaths GUARDED_BY(resourcesMutex);
+
+extern Immortal<std::vector<uint8_t>> catalogueFrame GUARDED_BY(catalogueMutex);
+extern Immortal<std::vector<uint8_t>> bannedNoticeFrame GUARDED_BY(catalogueMutex);
+
+extern uint32_t nextPathId GUARDED_BY(pathIdsMutex);
+extern Immortal<std::unordered_map<std::string, uint32_t>> pathIds GUARDED_BY(pathIdsMutex);
+extern Immortal<std::unordered_map<uint32_t, std::string>> pathsById GUARDED_BY(pathIdsMutex);
+
+extern Immortal<std::unordered_map<std::string, int64_t>> fileSizeCache GUARDED_BY(sizeCacheMutex);
+
+}  // namespace pontabo

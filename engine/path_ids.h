@@ -1,0 +1,25 @@
+#pragma once
+
+// Path ids and the file-size cache.
+//
+// Every file and directory path that a catalogue lists gets a u32 id from 1; headsets name
+// files by it. An id is never reused or removed while the process runs, so a path keeps its
+// id across rebuilds and engine restarts. The size cache remembers the size that the last
+// scan saw of each listed path; entries are only added or overwritten.
+
+#include <cstdint>
+#include <string>
+
+#include "locks.h"
+
+namespace pontabo {
+
+uint32_t getPathId(const std::string& path) EXCLUDES(pathIdsMutex);
+// "" for an id that has no path.
+std::string getPathById(uint32_t id) EXCLUDES(pathIdsMutex);
+
+void setCachedFileSize(const std::string& path, int64_t size) EXCLUDES(sizeCacheMutex);
+// 0 for a path that is not in the cache.
+int64_t getCachedFileSize(const std::string& path) EXCLUDES(sizeCacheMutex);
+
+}  // namespace pontabo

@@ -1,0 +1,160 @@
+#pragma once
+
+// The records that the engine's threads share: sockets, shared resources, headsets, their
+// file transfers and the chunk buffers that carry file data from the reader to the sender.
+//
+// Ownership: Device objects are created by the first hello of their guid and live until
+// shutdownEngine; they never move, so a thread may keep a Device* after releasing
+// devicesMutex. Transfers belong to their Device and are only ever appended. A Chunk has
+// exactly one holder at a time: the pool, the reader filling it, a transfer's queue, or the
+// sender sending it.
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "locks.h"
+
+namespace pontabo {
+
+// One open socket of the engine: a TCP listener or a UDP broadcast socket.
+struct ListenSocket {
+  int32_t descriptor = -1;  // -1 when closed
+  sockaddr_in address{};    // the address the socket is bound to (network byte order inside)
+};
+
+// One shared file or folder.
+struct FileFolderResource {
+  uint32_t id = 0;
+  std::string path;        // exactly as the application gave it
+  v4MemWrite cachedBlock;  // this resource's folder block; empty = scan again
+  // Counts every emptying of cachedBlock by the registry (re-add, refresh), so that the
+  // catalogue builder can tell a block built from an older copy from a current one.
+  uint64_t blockGeneration = 0;
+};
+
+// One shared video URL.
+struct HttpResource {
+  uint32_t id = 0;
+  std::string url;
+};
+
+// One media server's settings.
+struct MediaServerResource {
+  uint32_t id = 0;
+  int32_t protocol = 0;  // 1 SMB, 2 FTP, 3 SFTP, 4 WebDAV, 5 WebDAVS
+  std::string name;
+  std::string url;
+  std::string user;
+  std::string password;
+  int32_t port = 0;
+  std::string domain;  // for FTP servers: the text encoding
+};
+
+// Data bytes in one FileData message, and the header in front of them.
+inline constexpr int32_t kChunkDataBytes = 1048576;
+inline constexpr int32_t kChunkHeaderBytes = 36;
+
+// A buffer holding one complete FileData message: 36 header bytes, then up to 1 MiB of data.
+struct Chunk {
+  Chunk() : data(new uint8_t[kChunkHeaderBytes + kChunkDataBytes]) {}
+  std::unique_ptr<uint8_t[]> data;
+  int64_t offset = 0;  // file offset of the data
+  int32_t count = 0;   // data bytes; 0 for the open-failure message
+  int32_t total = 0;   // bytes to send: 36 + count
+};
+
+// Transfer states.
+enum TransferState : int32_t {
+  kTransferCreated = 0,
+  kTransferOpenRequested = 1,
+  kTransferStreaming = 2,
+  kTransferCloseRequested = 3,
+  kTransferClosed = 4,
+};
+
+// One file that a headset has opened.
+//
+// The receiver changes the request fields, the reader and sender read them, all under
+// `mutex`, which also guards the queue. The file handle and readPos belong to the reader
+// thread alone (and to the hard disconnect at shutdown, when no thread runs).
+class Transfer {
+ public:
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer();
+
+  // Closes any open file, then sizes and opens `path` for reading and sets the first window.
+  void open(const std::string& path) EXCLUDES(mutex);
+  // Closes the file, zeroes size and positions, and returns every queued chunk to the pool.
+  void close() EXCLUDES(mutex);
+  // Returns every queued chunk to the pool.
+  void dropQueuedChunks() EXCLUDES(mutex);
+
+  Mutex mutex;
+  uint64_t id GUARDED_BY(mutex) = 0;
+  std::string path GUARDED_BY(mutex);
+  int32_t state GUARDED_BY(mutex) = kTransferCreated;
+  int64_t size GUARDED_BY(mutex) = 0;
+  int64_t sendPos GUARDED_BY(mutex) = 0;
+  int64_t windowEnd GUARDED_BY(mutex) = 0;
+  int32_t seekPending GUARDED_BY(mutex) = 0;
+  int32_t priority GUARDED_BY(mutex) = 0;
+  std::deque<Chunk*> queue GUARDED_BY(mutex);
+
+  // Reader thread only.
+  FILE* file = nullptr;
+  int64_t readPos = 0;
+};
+
+// Room reserved in a device's transfer list, so that appending never moves it.
+inline constexpr size_t kMaxTransfersPerDevice = 100000;
+
+// One headset, by guid. Every field is guarded by devicesMutex.
+struct Device {
+  Device() { transfers.reserve(kMaxTransfersPerDevice); }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  ~Device();
+
+  std::string guid GUARDED_BY(devicesMutex);
+  std::string name GUARDED_BY(devicesMutex);
+  std::string ip GUARDED_BY(devicesMutex);
+  int32_t banned GUARDED_BY(devicesMutex) = 0;
+  uint32_t lastBannedNoticeMs GUARDED_BY(devicesMutex) = 0;
+  int32_t needsCatalogue GUARDED_BY(devicesMutex) = 1;
+  int32_t socket GUARDED_BY(devicesMutex) = -1;
+  int32_t parkedSocket GUARDED_BY(devicesMutex) = -1;
+  sockaddr_in peer GUARDED_BY(devicesMutex){};
+  uint16_t port GUARDED_BY(devicesMutex) = 0;  // network byte order, as in the socket address
+  std::vector<uint8_t> rxBuffer GUARDED_BY(devicesMutex);
+  std::vector<Transfer*> transfers GUARDED_BY(devicesMutex);
+};
+
+// An accepted connection whose hello has not been read yet.
+struct PendingConnection {
+  int32_t fd = -1;
+  std::string ip;
+  sockaddr_in peer{};
+  uint16_t port = 0;  // network byte order
+};
+
+// Frame header of every message from the engine to a headset: magic, length (bytes after
+// the length field: type, version and body), type, version.
+inline constexpr uint32_t kFrameMagic = 0x056EE617;
+inline constexpr int32_t kProtocolVersion = 0x00100001;
+inline constexpr uint32_t kMessageCatalogue = 0x4F7152BD;
+inline constexpr uint32_t kMessageFileData = 0x17DF5270;
+inline constexpr uint32_t kMessageBannedNotice = 0xF5B104AB;
+
+// The 16-byte BannedNotice frame.
+std::vector<uint8_t> buildBannedNoticeFrame();
+
+}  // namespace pontabo

@@ -1,0 +1,65 @@
+// Opening and closing a transfer's file. The reader thread alone opens, reads and closes
+// files (the hard disconnect at shutdown runs after every thread has ended).
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "chunk_pool.h"
+#include "path_ids.h"
+#include "records.h"
+
+namespace pontabo {
+
+namespace {
+constexpr int64_t kFirstWindow = 10485760;          // 10 MiB
+constexpr int64_t kFirstPriorityWindow = 31457280;  // 30 MiB
+}  // namespace
+
+Transfer::~Transfer() {
+  if (file != nullptr) std::fclose(file);
+}
+
+void Transfer::open(const std::string& newPath) {
+  close();
+  int64_t fileSize = getCachedFileSize(newPath);
+  if (fileSize == 0) {
+    struct stat info {};
+    if (::stat(newPath.c_str(), &info) != 0) return;
+    fileSize = info.st_size;
+    setCachedFileSize(newPath, fileSize);
+  }
+  {
+    MutexLock lock(mutex);
+    size = fileSize;
+    path = newPath;
+  }
+  file = std::fopen(newPath.c_str(), "rbe");
+  if (file == nullptr) return;
+  readPos = 0;
+  MutexLock lock(mutex);
+  sendPos = 0;
+  windowEnd = std::min(size, priority != 0 ? kFirstPriorityWindow : kFirstWindow);
+}
+
+void Transfer::close() {
+  if (file != nullptr) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  readPos = 0;
+  MutexLock lock(mutex);
+  size = 0;
+  sendPos = 0;
+  windowEnd = 0;
+  ChunkPool::putAll(std::vector<Chunk*>(queue.begin(), queue.end()));
+  queue.clear();
+}
+
+void Transfer::dropQueuedChunks() {
+  MutexLock lock(mutex);
+  ChunkPool::putAll(std::vector<Chunk*>(queue.begin(), queue.end()));
+  queue.clear();
+}
+
+}  // namespace pontabo
