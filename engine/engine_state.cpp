@@ -11,6 +11,7 @@ Mutex socketsMutex;
 Mutex catalogueMutex;
 Mutex sizeCacheMutex;
 Mutex settingsMutex;
+Mutex listedFilesMutex;
 
 Immortal<std::string> selfName;
 Immortal<std::string> password;

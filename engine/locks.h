@@ -4,7 +4,8 @@
 //
 // Order (never the other way round): pendingMutex, then devicesMutex, then resourcesMutex,
 // pathIdsMutex or one transfer's own mutex, then chunkPoolMutex. socketsMutex,
-// catalogueMutex, sizeCacheMutex and settingsMutex are taken alone.
+// catalogueMutex, sizeCacheMutex and settingsMutex are taken alone;
+// listedFilesMutex is a leaf that may be taken inside devicesMutex or resourcesMutex.
 //
 // Mutexes are never destroyed (see immortal.h), so a thread that still runs while the
 // process exits can keep taking them.
@@ -21,6 +22,8 @@ extern Mutex chunkPoolMutex ACQUIRED_AFTER(devicesMutex, resourcesMutex, pathIds
 extern Mutex socketsMutex;
 extern Mutex catalogueMutex;
 extern Mutex sizeCacheMutex;
+// Guards the files the published catalogue lists (listed_files.h); a leaf, taken last.
+extern Mutex listedFilesMutex ACQUIRED_AFTER(devicesMutex, resourcesMutex);
 // Guards the announced texts (selfName, password); taken alone, held only while one of them
 // is copied or stored.
 extern Mutex settingsMutex;
