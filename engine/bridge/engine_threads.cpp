@@ -33,15 +33,6 @@ constexpr auto receiveThreadEntry = threadEntry<runReceiveThread, &receiveThread
 constexpr auto readThreadEntry = threadEntry<runReadThread, &readThreadRunning>;
 constexpr auto listenThreadEntry = threadEntry<runListenThread, &listenThreadRunning>;
 
-bool anyThreadRunning() {
-  for (const std::atomic<uint8_t>* flag : {&catalogueThreadRunning, &sendThreadRunning,
-                                           &receiveThreadRunning, &readThreadRunning,
-                                           &listenThreadRunning}) {
-    if (flag->load(std::memory_order_acquire) != 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void onInterruptSignal(int) {
@@ -70,11 +61,21 @@ void startEngineThreads() {
 
 void stopEngineThreads() {
   stopFlag.store(1, std::memory_order_release);
-  while (anyThreadRunning()) {
+  while (runningEngineThreadCount() > 0) {
     std::this_thread::sleep_for(std::chrono::seconds(20));
     std::fputs("not finished", stdout);
     std::fflush(stdout);
   }
+}
+
+int runningEngineThreadCount() {
+  int count = 0;
+  for (const std::atomic<uint8_t>* flag : {&catalogueThreadRunning, &sendThreadRunning,
+                                           &receiveThreadRunning, &readThreadRunning,
+                                           &listenThreadRunning}) {
+    if (flag->load(std::memory_order_acquire) != 0) ++count;
+  }
+  return count;
 }
 
 std::array<pthread_t, 5> engineThreadHandles() {

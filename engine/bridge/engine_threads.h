@@ -26,6 +26,9 @@ void stopEngineThreads();
 
 enum EngineThread { kCatalogueThread, kSendThread, kReceiveThread, kReadThread, kListenThread };
 
+// How many of the five running flags are set.
+int runningEngineThreadCount();
+
 // The handles kept by startEngineThreads, by EngineThread.
 std::array<pthread_t, 5> engineThreadHandles();
 

@@ -15,6 +15,7 @@
 #include "CppWrapper.h"
 #include "engine.h"
 #include "engine_running.h"
+#include "engine_threads.h"
 #include "standard_output_capture.h"
 #include "support/netns.h"
 
@@ -41,7 +42,7 @@ TEST(BridgeStopTest, WaitsTwentySecondsOnceThenShutsTheEngineDown) {
   EXPECT_EQ(output.finish(), "not finished");
   EXPECT_GE(elapsed, std::chrono::seconds(20));
   EXPECT_LT(elapsed, std::chrono::seconds(39));  // one wait, not two
-  EXPECT_FALSE(test::anyEngineThreadRuns());
+  EXPECT_EQ(bridge::runningEngineThreadCount(), 0);
   EXPECT_FALSE(engineStarted.load());
   {
     MutexLock lock(socketsMutex);

@@ -1,10 +1,9 @@
 #pragma once
 
-// The engine threads' running flags, as tests look at them.
+// Waiting for the engine threads that InitPontabo started.
 
 namespace pontabo::test {
 
-bool anyEngineThreadRuns();
 // Polls (bounded, about 10 s) until all five running flags are set.
 bool waitUntilAllEngineThreadsRun();
 
