@@ -20,10 +20,6 @@ namespace {
 // The screen-saver cookie of the display-sleep inhibit; 0 when none is held.
 std::atomic<uint32_t> displaySleepCookie{0};
 
-// The application's name for the inhibit, and the reason shown with it.
-constexpr char16_t kInhibitApplication[] = u"NoSleep";
-constexpr char16_t kInhibitReason[] = u"Sharing videos with headsets";
-
 // Engine ids are u32; the application sees them as int, so 0xFFFFFFFF arrives as -1.
 int toApplicationId(uint32_t id) { return static_cast<int32_t>(id); }
 uint32_t toEngineId(int id) { return static_cast<uint32_t>(id); }
@@ -135,7 +131,7 @@ void CppWrapper::deInitThreads() {
 // The call's result is not looked at; a failed call keeps no cookie.
 void CppWrapper::preventSystemSleep() {
   const uint32_t cookie = pontabo::bridge::inhibitDisplaySleep(
-      QString::fromUtf16(kInhibitApplication), QString::fromUtf16(kInhibitReason));
+      QStringLiteral("NoSleep"), QStringLiteral("Sharing videos with headsets"));
   if (cookie != 0) displaySleepCookie.store(cookie);
 }
 
