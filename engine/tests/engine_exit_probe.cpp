@@ -1,6 +1,7 @@
-// Starts the engine and threads that keep working on its shared state, then returns from
-// main at once without stopping them, as the application does when it quits. The process
-// must exit with status 0: the engine's state is never torn down under running threads.
+// Starts the engine, its listener thread and threads that keep working on its shared state,
+// then returns from main at once without stopping them, as the application does when it
+// quits. The process must exit with status 0: the engine's state is never torn down under
+// running threads.
 
 #include <pthread.h>
 
@@ -9,6 +10,7 @@
 #include "chunk_pool.h"
 #include "engine.h"
 #include "path_ids.h"
+#include "threads.h"
 
 namespace {
 
@@ -31,10 +33,17 @@ void* busyLoop(void* seed) {
   return nullptr;
 }
 
+void* listen(void*) {
+  pontabo::runListenThread(&pontabo::stopFlag, &pontabo::listenThreadRunning);
+  return nullptr;
+}
+
 }  // namespace
 
 int main() {
   pontabo::initEngine(20330, 20331, 16008, "probe", "", 0);
+  pthread_t listener;
+  pthread_create(&listener, nullptr, listen, nullptr);
   for (uintptr_t i = 0; i < 6; ++i) {
     pthread_t thread;
     pthread_create(&thread, nullptr, busyLoop, reinterpret_cast<void*>(i));
