@@ -9,6 +9,7 @@
 #include "chunk_pool.h"
 #include "engine.h"
 #include "path_ids.h"
+#include "threads.h"
 
 namespace {
 
@@ -34,7 +35,16 @@ void* busyLoop(void* seed) {
 }  // namespace
 
 int main() {
+  pthread_t catalogue;
+  pthread_create(
+      &catalogue, nullptr,
+      [](void*) -> void* {
+        pontabo::runCatalogueThread(&pontabo::stopFlag, &pontabo::catalogueThreadRunning);
+        return nullptr;
+      },
+      nullptr);
   pontabo::initEngine(20330, 20331, 16008, "probe", "", 0);
+  pontabo::addFolderResource("/usr/share");
   for (uintptr_t i = 0; i < 6; ++i) {
     pthread_t thread;
     pthread_create(&thread, nullptr, busyLoop, reinterpret_cast<void*>(i));
