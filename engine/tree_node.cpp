@@ -20,18 +20,40 @@ void setTimes(TreeNode& node, const struct stat& st) {
   node.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
 }
 
-std::string childPath(const std::string& parent, const char* name, size_t nameLength) {
-  std::string path;
-  path.reserve(parent.size() + 1 + nameLength);
-  path.append(parent).append(1, '/').append(name, nameLength);
-  return path;
+// The name of a path: the text after the last '/' or '\\' once trailing '/', '\\' and ':'
+// are removed.
+std::string_view nameOf(std::string_view path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\' || path.back() == ':')) {
+    path.remove_suffix(1);
+  }
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The extension of a name, as it stands: after the last '.', which is neither first nor last.
+std::string_view extensionOf(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 >= name.size()) return {};
+  return name.substr(dot + 1);
+}
+
+// The entry of the media extension list that a file name's extension matches, or none.
+const std::string* mediaExtensionOf(std::string_view name,
+                                    const std::vector<std::string>& extensions) {
+  const std::string_view ext = extensionOf(name);
+  char lower[8];
+  if (ext.empty() || ext.size() > sizeof lower) return nullptr;  // longer than any in the list
+  for (size_t i = 0; i < ext.size(); ++i) {
+    lower[i] = (ext[i] >= 'A' && ext[i] <= 'Z') ? static_cast<char>(ext[i] - 'A' + 'a') : ext[i];
+  }
+  return findMediaExtension(extensions, std::string_view(lower, ext.size()));
 }
 
 // Opens a directory of the scan for reading. Below the root a symbolic link that replaced
 // the directory since it was listed is not followed.
 DIR* openScanDirectory(const TreeNode& node) {
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (node.parent ? O_NOFOLLOW : 0);
-  const int fd = ::open(node.path.c_str(), flags);
+  const int fd = ::open(node.path.data(), flags);  // NUL-terminated (ScanArena::text)
   if (fd < 0) return nullptr;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) ::close(fd);
@@ -39,6 +61,29 @@ DIR* openScanDirectory(const TreeNode& node) {
 }
 
 }  // namespace
+
+std::pmr::memory_resource* ScanArena::region() {
+  constexpr size_t kFirstChunkBytes = 16 * 1024;
+  return &regions_.emplace_back(kFirstChunkBytes);
+}
+
+// Nodes are never destroyed one by one: everything they hold lives in the arena's resources.
+TreeNode* ScanArena::newNode(std::pmr::memory_resource* region) {
+  void* memory = region->allocate(sizeof(TreeNode), alignof(TreeNode));
+  return ::new (memory) TreeNode(&shared_);
+}
+
+std::string_view ScanArena::text(std::pmr::memory_resource* region, std::string_view a,
+                                 std::string_view b, std::string_view c) {
+  const size_t n = a.size() + b.size() + c.size();
+  if (n == 0) return {};
+  auto* out = static_cast<char*>(region->allocate(n + 1, 1));
+  out[n] = '\0';
+  std::memcpy(out, a.data(), a.size());
+  std::memcpy(out + a.size(), b.data(), b.size());
+  std::memcpy(out + a.size() + b.size(), c.data(), c.size());
+  return {out, n};
+}
 
 std::string toLowerAscii(std::string text) {
   for (char& c : text) {
@@ -49,72 +94,66 @@ std::string toLowerAscii(std::string text) {
 
 bool splitPath(std::string_view path, std::string& name, std::string& ext) {
   if (path.empty()) return false;
-  while (!path.empty() && (path.back() == '/' || path.back() == '\\' || path.back() == ':')) {
-    path.remove_suffix(1);
-  }
-  const size_t slash = path.find_last_of("/\\");
-  const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view base = nameOf(path);
   name.assign(base);
-  const size_t dot = base.rfind('.');
-  if (dot != std::string_view::npos && dot > 0 && dot + 1 < base.size()) {
-    ext = toLowerAscii(std::string(base.substr(dot + 1)));
-  } else {
-    ext.clear();
-  }
+  ext = toLowerAscii(std::string(extensionOf(base)));
   return true;
 }
 
-std::unique_ptr<TreeNode> makeTreeNode(const std::string& path,
-                                       const std::vector<std::string>& extensions) {
+TreeNode* makeTreeNode(const std::string& path, const std::vector<std::string>& extensions,
+                       ScanArena& arena) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return nullptr;
-  auto node = std::make_unique<TreeNode>();
-  node->path = path;
+  const bool isDir = S_ISDIR(st.st_mode);
+  std::string name;
+  std::string ext;
+  splitPath(path, name, ext);
+  if (!isDir && (ext.empty() || !isMediaExtension(extensions, ext))) return nullptr;
+  std::pmr::memory_resource* region = arena.region();
+  TreeNode* node = arena.newNode(region);
+  node->path = ScanArena::text(region, path);
+  node->name = ScanArena::text(region, name);
+  node->ext = ScanArena::text(region, ext);
   setTimes(*node, st);
-  splitPath(path, node->name, node->ext);
-  if (S_ISDIR(st.st_mode)) {
-    node->isDir = 1;
-    return node;
-  }
-  node->size = static_cast<int64_t>(st.st_size);
-  if (node->ext.empty() || !isMediaExtension(extensions, node->ext)) return nullptr;
+  node->isDir = isDir ? 1 : 0;
+  node->size = isDir ? 0 : static_cast<int64_t>(st.st_size);
   return node;
 }
 
-void scanDirectory(TreeNode* node, WorkList& list, const std::vector<std::string>& extensions) {
+void scanDirectory(TreeNode* node, WorkList& list, const std::vector<std::string>& extensions,
+                   ScanArena& arena, std::pmr::memory_resource* region) {
   if (node == nullptr || node->isDir != 1) return;
   DIR* dir = openScanDirectory(*node);
   if (dir == nullptr) return;
   const int fd = ::dirfd(dir);
-  std::string name;
-  std::string ext;
   while (const dirent* entry = ::readdir(dir)) {
-    const char* entryName = entry->d_name;
-    const size_t nameLength = std::strlen(entryName);
-    auto child = std::make_unique<TreeNode>();
+    const std::string_view entryName(entry->d_name);
+    const std::string* ext = nullptr;
     if (entry->d_type == DT_DIR) {
-      if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0) continue;
-      child->name.assign(entryName, nameLength);
-      child->isDir = 1;
+      if (entryName == "." || entryName == "..") continue;
     } else if (entry->d_type == DT_REG) {
-      // The extension decides before any stat: most files of a large tree are no media.
-      splitPath(std::string_view(entryName, nameLength), name, ext);
-      if (ext.empty() || !isMediaExtension(extensions, ext)) continue;
-      child->name = name;
-      child->ext = ext;
+      // The extension decides before any stat: many files of a large tree are no media.
+      ext = mediaExtensionOf(nameOf(entryName), extensions);
+      if (ext == nullptr) continue;
     } else {
       continue;
     }
     struct stat st {};
-    if (::fstatat(fd, entryName, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     // The entry may have been replaced since it was listed: keep it only as what it was.
-    if (child->isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
-    if (!child->isDir) child->size = static_cast<int64_t>(st.st_size);
+    const bool isDir = ext == nullptr;
+    if (isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
+    TreeNode* child = arena.newNode(region);
+    child->path = ScanArena::text(region, node->path, "/", entryName);
+    const std::string_view ownName = child->path.substr(node->path.size() + 1);
+    child->name = isDir ? ownName : nameOf(ownName);
+    if (!isDir) child->ext = *ext;
+    child->isDir = isDir ? 1 : 0;
+    child->size = isDir ? 0 : static_cast<int64_t>(st.st_size);
     setTimes(*child, st);
-    child->path = childPath(node->path, entryName, nameLength);
     child->parent = node;
-    node->children.push_back(child.get());
-    list.push_back(std::move(child));
+    node->children.push_back(child);
+    list.push_back(child);
   }
   ::closedir(dir);
 }
@@ -160,7 +199,7 @@ int64_t computeTotalSize(TreeNode& node) {
 void pruneWithoutMedia(WorkList& list) {
   // Breadth-first order puts every child after its parent, so walking backwards sees a
   // directory only after everything below it.
-  for (auto& node : list) {
+  for (TreeNode* node : list) {
     node->hasMedia = node->isDir == 0 && !node->ext.empty();
     if (!node->hasMedia) node->size = 0;
   }
@@ -171,14 +210,13 @@ void pruneWithoutMedia(WorkList& list) {
       node.parent->size += node.size;
     }
   }
-  for (auto& node : list) {
+  for (TreeNode* node : list) {
     auto& children = node->children;
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [](const TreeNode* c) { return !c->hasMedia; }),
                    children.end());
   }
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [](const std::unique_ptr<TreeNode>& n) { return !n->hasMedia; }),
+  list.erase(std::remove_if(list.begin(), list.end(), [](const TreeNode* n) { return !n->hasMedia; }),
              list.end());
 }
 

@@ -14,6 +14,7 @@
 #include "path_ids.h"
 #include "support/isolation.h"
 #include "temp_tree.h"
+#include "scan_breadth_first.h"
 #include "tree_node.h"
 
 namespace pontabo {
@@ -348,10 +349,13 @@ TEST(TreeNodeTest, PruningMatchesTheRecursiveDefinitions) {
   tree.dir("a/e");
   tree.file("a/3.avi", 30);
 
+  ScanArena arena;
+  std::pmr::memory_resource* region = arena.region();
   auto scan = [&] {
-    WorkList list;
-    list.push_back(makeTreeNode(tree.path("a"), extensions()));
-    for (size_t i = 0; i < list.size(); ++i) scanDirectory(list[i].get(), list, extensions());
+    WorkList list{makeTreeNode(tree.path("a"), extensions(), arena)};
+    for (size_t i = 0; i < list.size(); ++i) {
+      scanDirectory(list[i], list, extensions(), arena, region);
+    }
     return list;
   };
   WorkList reference = scan();
@@ -362,7 +366,7 @@ TEST(TreeNodeTest, PruningMatchesTheRecursiveDefinitions) {
       detach(*reference[i]);
       continue;
     }
-    expected.push_back(reference[i]->path);
+    expected.emplace_back(reference[i]->path);
   }
   EXPECT_EQ(computeTotalSize(*reference[0]), 60);
 
@@ -372,8 +376,8 @@ TEST(TreeNodeTest, PruningMatchesTheRecursiveDefinitions) {
   for (size_t i = 0; i < pruned.size(); ++i) {
     EXPECT_EQ(pruned[i]->path, expected[i]);
     const TreeNode* ref = nullptr;
-    for (auto& r : reference) {
-      if (r->path == expected[i]) ref = r.get();
+    for (const TreeNode* r : reference) {
+      if (r->path == expected[i]) ref = r;
     }
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(pruned[i]->size, ref->size) << expected[i];
@@ -382,6 +386,43 @@ TEST(TreeNodeTest, PruningMatchesTheRecursiveDefinitions) {
       EXPECT_EQ(pruned[i]->children[k]->path, ref->children[k]->path);
     }
   }
+}
+
+}  // namespace
+}  // namespace pontabo
+
+namespace pontabo {
+namespace {
+
+// Wide levels are read by several threads; the order must be that of scanning the work
+// list's directories one after the other.
+TEST(ScanBreadthFirstTest, ThreadedScanKeepsTheSequentialOrder) {
+  TempTree tree;
+  for (int d = 0; d < 60; ++d) {
+    const std::string dir = "d" + std::to_string(d);
+    tree.dir(dir);
+    tree.file(dir + "/f.mp4", static_cast<size_t>(d));
+    tree.dir(dir + "/sub");
+    for (int f = 0; f < 3; ++f) tree.file(dir + "/sub/" + std::to_string(f) + ".mkv", 1);
+    if (d % 7 == 0) tree.dir(dir + "/sub/dry");
+  }
+  ScanArena arena;
+  std::pmr::memory_resource* region = arena.region();
+  WorkList sequential{makeTreeNode(tree.root(), extensions(), arena)};
+  for (size_t i = 0; i < sequential.size(); ++i) {
+    scanDirectory(sequential[i], sequential, extensions(), arena, region);
+  }
+  WorkList threaded{makeTreeNode(tree.root(), extensions(), arena)};
+  scanBreadthFirst(threaded, extensions(), arena);
+  ASSERT_EQ(threaded.size(), sequential.size());
+  for (size_t i = 0; i < threaded.size(); ++i) {
+    EXPECT_EQ(threaded[i]->path, sequential[i]->path);
+    ASSERT_EQ(threaded[i]->children.size(), sequential[i]->children.size());
+    for (size_t k = 0; k < threaded[i]->children.size(); ++k) {
+      EXPECT_EQ(threaded[i]->children[k]->path, sequential[i]->children[k]->path);
+    }
+  }
+  expectWellFormed(blockOf(tree.root()));
 }
 
 }  // namespace
