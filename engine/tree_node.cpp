@@ -79,9 +79,12 @@ std::string_view ScanArena::text(std::pmr::memory_resource* region, std::string_
   if (n == 0) return {};
   auto* out = static_cast<char*>(region->allocate(n + 1, 1));
   out[n] = '\0';
-  std::memcpy(out, a.data(), a.size());
-  std::memcpy(out + a.size(), b.data(), b.size());
-  std::memcpy(out + a.size() + b.size(), c.data(), c.size());
+  char* at = out;
+  for (const std::string_view part : {a, b, c}) {
+    if (part.empty()) continue;  // an empty view may have no data pointer at all
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
   return {out, n};
 }
 
