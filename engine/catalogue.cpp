@@ -15,14 +15,16 @@ bool somePathBelow(const std::string& root, const std::vector<std::string>& path
                      [&](const std::string& p) { return p.starts_with(root); });
 }
 
-void writeServer(v4MemWrite& arc, MediaServerResource server) {
-  arc.Serialize(server.protocol);
-  transferString(arc, server.name);
-  transferString(arc, server.url);
-  transferString(arc, server.domain);
-  arc.Serialize(server.port);
-  transferString(arc, server.user);
-  transferString(arc, server.password);
+void writeServer(v4MemWrite& arc, const MediaServerResource& server) {
+  int32_t protocol = server.protocol;
+  int32_t port = server.port;
+  arc.Serialize(protocol);
+  storeString(arc, server.name);
+  storeString(arc, server.url);
+  storeString(arc, server.domain);
+  arc.Serialize(port);
+  storeString(arc, server.user);
+  storeString(arc, server.password);
 }
 
 }  // namespace
@@ -67,7 +69,7 @@ std::vector<uint8_t> buildCatalogueFrame(const CatalogueSnapshot& snapshot) {
     const auto& block = folder.cachedBlock.bytes();
     arc.SerializeBytes(const_cast<uint8_t*>(block.data()), block.size());
   }
-  for (HttpResource url : snapshot.urls) transferString(arc, url.url);
+  for (const HttpResource& url : snapshot.urls) storeString(arc, url.url);
   for (const MediaServerResource& server : snapshot.servers) writeServer(arc, server);
   finishFrame(arc);
   return arc.takeBytes();
