@@ -291,10 +291,13 @@ TEST(FolderBlockTest, UnreadableDirectoryIsSkipped) {
   tree.file("locked/x.mp4", 1);
   ASSERT_EQ(::chmod(tree.root().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(tree.path("locked").c_str(), 0), 0);
-  // The tests run as root, for whom permissions do not count: read as nobody in a child.
+  // Permissions do not count for root (as which the tests normally run): read as nobody in
+  // a child process.
   const int status = test::inChildProcess([&] {
-    ASSERT_EQ(::setresgid(65534, 65534, 65534), 0);
-    ASSERT_EQ(::setresuid(65534, 65534, 65534), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::setresgid(65534, 65534, 65534), 0);
+      ASSERT_EQ(::setresuid(65534, 65534, 65534), 0);
+    }
     const auto nodes = blockOf(tree.root());
     std::set<std::string> names;
     for (const DecodedNode& n : nodes) names.insert(n.name);
