@@ -34,6 +34,8 @@ struct FileFolderResource {
   uint32_t id = 0;
   std::string path;        // exactly as the application gave it
   v4MemWrite cachedBlock;  // this resource's folder block; empty = scan again
+  // The path ids of the files that cachedBlock lists (kept with it by the catalogue builder).
+  std::vector<uint32_t> cachedFileIds;
   // Counts every emptying of cachedBlock by the registry (re-add, refresh), so that the
   // catalogue builder can tell a block built from an older copy from a current one.
   uint64_t blockGeneration = 0;

@@ -41,9 +41,18 @@ void* listen(void*) {
 }  // namespace
 
 int main() {
+  pthread_t catalogue;
+  pthread_create(
+      &catalogue, nullptr,
+      [](void*) -> void* {
+        pontabo::runCatalogueThread(&pontabo::stopFlag, &pontabo::catalogueThreadRunning);
+        return nullptr;
+      },
+      nullptr);
   pontabo::initEngine(20330, 20331, 16008, "probe", "", 0);
   pthread_t listener;
   pthread_create(&listener, nullptr, listen, nullptr);
+  pontabo::addFolderResource("/usr/share");
   for (uintptr_t i = 0; i < 6; ++i) {
     pthread_t thread;
     pthread_create(&thread, nullptr, busyLoop, reinterpret_cast<void*>(i));
