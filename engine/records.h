@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "archive.h"
@@ -114,7 +115,9 @@ class Transfer {
   int64_t readPos = 0;
 };
 
-// Room reserved in a device's transfer list, so that appending never moves it.
+// Room reserved in a device's transfer list, so that appending never moves it. A device never
+// holds more records than this: once the list is full, an OpenFile for a new transfer id takes
+// over a record that has finished (see session_requests.cpp) or is ignored.
 inline constexpr size_t kMaxTransfersPerDevice = 100000;
 
 // One headset, by guid. Every field is guarded by devicesMutex.
@@ -136,6 +139,11 @@ struct Device {
   uint16_t port GUARDED_BY(devicesMutex) = 0;  // network byte order, as in the socket address
   std::vector<uint8_t> rxBuffer GUARDED_BY(devicesMutex);
   std::vector<Transfer*> transfers GUARDED_BY(devicesMutex);
+  // The record of each transfer id (ids are unique within a device), so that a request finds
+  // its transfer without walking the list. Only the receiver changes transfer ids.
+  std::unordered_map<uint64_t, Transfer*> transfersById GUARDED_BY(devicesMutex);
+  // Where the search for a finished record to take over starts once the list is full.
+  size_t reuseCursor GUARDED_BY(devicesMutex) = 0;
 };
 
 // An accepted connection whose hello has not been read yet.
