@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "device.h"
 #include "engine.h"
@@ -41,6 +43,21 @@ int buildReadSet(fd_set& set) EXCLUDES(devicesMutex, pendingMutex) {
   return highest;
 }
 
+// What a device's receive buffer may hold: one request of the greatest length that is still
+// incomplete, and one receive.
+constexpr size_t kMaxReceiveBuffer = 8 + static_cast<size_t>(kMaxRequestBytes) + kReceiveBytes;
+constexpr size_t kKeptReceiveBuffer = 65536;
+
+// Grows the buffer geometrically, but never past kMaxReceiveBuffer: processDeviceMessages
+// refuses any frame longer than the limit before its bytes arrive.
+void append(std::vector<uint8_t>& rx, const uint8_t* bytes, size_t size) {
+  const size_t needed = rx.size() + size;
+  if (needed > rx.capacity()) {
+    rx.reserve(std::min(std::max(needed, 2 * rx.capacity()), kMaxReceiveBuffer));
+  }
+  rx.insert(rx.end(), bytes, bytes + size);
+}
+
 bool isStillOpen(ssize_t received) {
   return received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
 }
@@ -61,10 +78,13 @@ void readDevice(Device* device, int fd, const ThreadFlag* stop) EXCLUDES(devices
     receivedAny = true;
     MutexLock lock(devicesMutex);
     if (device->socket != fd) return;  // dropped or replaced meanwhile: the bytes are stale
-    device->rxBuffer.insert(device->rxBuffer.end(), buffer, buffer + received);
+    append(device->rxBuffer, buffer, static_cast<size_t>(received));
     if (!processDeviceMessages(device)) {
       disconnectDevice(device, false);
       return;
+    }
+    if (device->rxBuffer.empty() && device->rxBuffer.capacity() > kKeptReceiveBuffer) {
+      std::vector<uint8_t>().swap(device->rxBuffer);  // a big request is done with
     }
   }
 }
