@@ -9,6 +9,7 @@
 #include "chunk_pool.h"
 #include "engine.h"
 #include "path_ids.h"
+#include "threads.h"
 
 namespace {
 
@@ -31,9 +32,23 @@ void* busyLoop(void* seed) {
   return nullptr;
 }
 
+template <void (*body)(pontabo::ThreadFlag*, pontabo::ThreadFlag*)>
+void* engineThread(void* running) {
+  body(&pontabo::stopFlag, static_cast<pontabo::ThreadFlag*>(running));
+  return nullptr;
+}
+
+void startEngineThread(void* (*entry)(void*), pontabo::ThreadFlag& running) {
+  pthread_t thread;
+  pthread_create(&thread, nullptr, entry, &running);
+}
+
 }  // namespace
 
 int main() {
+  startEngineThread(engineThread<pontabo::runSendThread>, pontabo::sendThreadRunning);
+  startEngineThread(engineThread<pontabo::runReceiveThread>, pontabo::receiveThreadRunning);
+  startEngineThread(engineThread<pontabo::runReadThread>, pontabo::readThreadRunning);
   pontabo::initEngine(20330, 20331, 16008, "probe", "", 0);
   for (uintptr_t i = 0; i < 6; ++i) {
     pthread_t thread;
