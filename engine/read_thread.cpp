@@ -31,12 +31,12 @@ struct TransferView {
   int32_t state = kTransferCreated;
   std::string path;
   int32_t priority = 0;
-  uint64_t id = 0;
+  uint64_t openRequests = 0;
 };
 
 TransferView look(Transfer* transfer) EXCLUDES(transfer->mutex) {
   MutexLock lock(transfer->mutex);
-  return TransferView{transfer->state, transfer->path, transfer->priority, transfer->id};
+  return TransferView{transfer->state, transfer->path, transfer->priority, transfer->openRequests};
 }
 
 // State 1 with a path: opens the file. A file that cannot be opened or is empty gets the
@@ -46,7 +46,9 @@ bool openRequested(Transfer* transfer, const TransferView& view) {
   transfer->open(view.path);
   const bool usable = transfer->file != nullptr;
   MutexLock lock(transfer->mutex);
-  if (transfer->state != kTransferOpenRequested || transfer->path != view.path) return false;
+  if (transfer->state != kTransferOpenRequested || transfer->openRequests != view.openRequests) {
+    return false;  // asked again meanwhile: the next pass opens what is asked now
+  }
   if (usable && transfer->size >= 1) {
     transfer->state = kTransferStreaming;
     return true;

@@ -93,6 +93,8 @@ class Transfer {
   ~Transfer();
 
   // Closes any open file, then sizes and opens `path` for reading and sets the first window.
+  // The path itself is stored by the OpenFile request, so that a newer request that comes in
+  // while an older one is being opened is never overwritten.
   void open(const std::string& path) EXCLUDES(mutex);
   // Closes the file, zeroes size and positions, and returns every queued chunk to the pool.
   void close() EXCLUDES(mutex);
@@ -108,6 +110,8 @@ class Transfer {
   int64_t windowEnd GUARDED_BY(mutex) = 0;
   int32_t seekPending GUARDED_BY(mutex) = 0;
   int32_t priority GUARDED_BY(mutex) = 0;
+  // Counts OpenFile requests, so that the reader can tell whether one came in while it opened.
+  uint64_t openRequests GUARDED_BY(mutex) = 0;
   std::deque<Chunk*> queue GUARDED_BY(mutex);
 
   // Reader thread only.

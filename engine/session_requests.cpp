@@ -117,6 +117,7 @@ void openFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
   transfer->state = kTransferOpenRequested;
   transfer->seekPending = 0;
   transfer->priority = priority;
+  ++transfer->openRequests;
 }
 
 void updateWindow(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +37,8 @@ class SessionTest : public ::testing::Test {
   }
   void TearDown() override { threads_.reset(); }
 
-  std::unique_ptr<test::TestHeadset> connect(int receiveBuffer = 0) {
-    return std::make_unique<test::TestHeadset>(listener_, receiveBuffer);
+  std::unique_ptr<test::TestHeadset> connect(int receiveBuffer = 0, int lowestFd = 0) {
+    return std::make_unique<test::TestHeadset>(listener_, receiveBuffer, lowestFd);
   }
 
   // A headset that said hello and got the catalogue.
@@ -129,6 +131,38 @@ TEST_F(SessionTest, SecondHelloWithTheSameGuidTakesOverTheDevice) {
   banDevice("guid-1", 0);
   expectCatalogue(*third);  // the hello's catalogue waited for the admission
   EXPECT_FALSE(isDeviceDisconnected("guid-1"));
+}
+
+TEST_F(SessionTest, DescriptorsBeyondTheSelectSetAreNotWatched) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max < 2 * FD_SETSIZE) GTEST_SKIP() << "descriptor limit too low";
+  limit.rlim_cur = 2 * FD_SETSIZE;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+  auto beyond = connect(0, FD_SETSIZE + 10);
+  beyond->hello("beyond", "Quest");
+  // Moved beyond the set after its hello: its requests are never read, nothing is sent.
+  auto moved = session("moved");
+  {
+    MutexLock lock(devicesMutex);
+    Device* device = devices->front();
+    const int high = fcntl(device->socket, F_DUPFD_CLOEXEC, FD_SETSIZE + 20);
+    ASSERT_GE(high, FD_SETSIZE);
+    close(device->socket);
+    device->socket = high;
+  }
+  const int32_t answered = answeredPathId();
+  moved->send(test::openFileRequest(1, answered, 0));
+  auto served = session("served");
+  served->send(test::openFileRequest(1, answered, 0));
+  EXPECT_TRUE(served->readFileData(kWaitMs));
+  EXPECT_TRUE(moved->quietFor(500));
+  EXPECT_TRUE(beyond->quietFor(10));
+  EXPECT_EQ(getAllDeviceGuids(), (std::vector<std::string>{"moved", "served"}));
+  MutexLock lock(pendingMutex);
+  ASSERT_EQ(pendingConnections->size(), 1u);
+  EXPECT_GE(pendingConnections->front().fd, FD_SETSIZE);
 }
 
 TEST_F(SessionTest, BadHellosCloseThePendingConnection) {

@@ -72,11 +72,17 @@ SessionListener::SessionListener() {
 
 SessionListener::~SessionListener() { ::close(fd_); }
 
-int SessionListener::acceptPending() {
+int SessionListener::acceptPending(int lowestFd) {
   sockaddr_in peer{};
   socklen_t length = sizeof peer;
-  const int fd = ::accept(fd_, reinterpret_cast<sockaddr*>(&peer), &length);
+  int fd = ::accept(fd_, reinterpret_cast<sockaddr*>(&peer), &length);
   if (fd < 0) throw std::runtime_error("accept");
+  if (lowestFd > 0) {
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, lowestFd);
+    ::close(fd);
+    if (moved < 0) throw std::runtime_error("move descriptor");
+    fd = moved;
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -171,7 +177,7 @@ std::vector<uint8_t> removeUrlsRequest(const std::vector<std::string>& urls) {
                       }));
 }
 
-TestHeadset::TestHeadset(SessionListener& listener, int receiveBuffer) {
+TestHeadset::TestHeadset(SessionListener& listener, int receiveBuffer, int lowestFd) {
   fd_ = headsetSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (receiveBuffer > 0) {
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
@@ -180,7 +186,7 @@ TestHeadset::TestHeadset(SessionListener& listener, int receiveBuffer) {
   if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     throw std::runtime_error("connect to the engine");
   }
-  listener.acceptPending();
+  listener.acceptPending(lowestFd);
 }
 
 TestHeadset::~TestHeadset() { ::close(fd_); }

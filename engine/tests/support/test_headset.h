@@ -29,8 +29,9 @@ class SessionListener {
 
   uint16_t port() const { return port_; }
   // Accepts one connection, makes it non-blocking with TCP_NODELAY and appends it to
-  // pendingConnections as the listener thread does. Returns the engine's descriptor.
-  int acceptPending();
+  // pendingConnections as the listener thread does. Returns the engine's descriptor, which is
+  // moved to lowestFd or above when that is above 0.
+  int acceptPending(int lowestFd = 0);
 
  private:
   int fd_ = -1;
@@ -85,8 +86,9 @@ std::vector<uint8_t> removeUrlsRequest(const std::vector<std::string>& urls);
 class TestHeadset {
  public:
   // Connects to `listener` from the headset namespace and lets it accept the connection. A
-  // receiveBuffer above 0 sets SO_RCVBUF before connecting.
-  explicit TestHeadset(SessionListener& listener, int receiveBuffer = 0);
+  // receiveBuffer above 0 sets SO_RCVBUF before connecting; the engine's descriptor of the
+  // connection is lowestFd or above when that is above 0.
+  explicit TestHeadset(SessionListener& listener, int receiveBuffer = 0, int lowestFd = 0);
   ~TestHeadset();
   TestHeadset(const TestHeadset&) = delete;
   TestHeadset& operator=(const TestHeadset&) = delete;
