@@ -28,7 +28,9 @@ void watch(int fd, fd_set& set, int& highest) {
   if (fd > highest) highest = fd;
 }
 
-bool isWatched(int fd, const fd_set& set) { return fd >= 0 && fd < FD_SETSIZE && FD_ISSET(fd, &set); }
+bool isWatched(int fd, const fd_set& set) {
+  return fd >= 0 && fd < FD_SETSIZE && FD_ISSET(fd, &set);
+}
 
 // The read set of every connected device and pending connection; -1 when there is none.
 int buildReadSet(fd_set& set) EXCLUDES(devicesMutex, pendingMutex) {
