@@ -1,7 +1,6 @@
-// Starts the engine, its listener thread and threads that keep working on its shared state,
-// then returns from main at once without stopping them, as the application does when it
-// quits. The process must exit with status 0: the engine's state is never torn down under
-// running threads.
+// Starts the engine and threads that keep working on its shared state, then returns from
+// main at once without stopping them, as the application does when it quits. The process
+// must exit with status 0: the engine's state is never torn down under running threads.
 
 #include <pthread.h>
 
@@ -33,17 +32,29 @@ void* busyLoop(void* seed) {
   return nullptr;
 }
 
-void* listen(void*) {
-  pontabo::runListenThread(&pontabo::stopFlag, &pontabo::listenThreadRunning);
+template <void (*body)(pontabo::ThreadFlag*, pontabo::ThreadFlag*)>
+void* engineThread(void* running) {
+  body(&pontabo::stopFlag, static_cast<pontabo::ThreadFlag*>(running));
   return nullptr;
+}
+
+void startEngineThread(void* (*entry)(void*), pontabo::ThreadFlag& running) {
+  pthread_t thread;
+  pthread_create(&thread, nullptr, entry, &running);
 }
 
 }  // namespace
 
 int main() {
+  // The five engine threads, in the order in which the application starts them.
+  startEngineThread(engineThread<pontabo::runCatalogueThread>, pontabo::catalogueThreadRunning);
+  startEngineThread(engineThread<pontabo::runSendThread>, pontabo::sendThreadRunning);
+  startEngineThread(engineThread<pontabo::runReceiveThread>, pontabo::receiveThreadRunning);
+  startEngineThread(engineThread<pontabo::runReadThread>, pontabo::readThreadRunning);
+  startEngineThread(engineThread<pontabo::runListenThread>, pontabo::listenThreadRunning);
   pontabo::initEngine(20330, 20331, 16008, "probe", "", 0);
-  pthread_t listener;
-  pthread_create(&listener, nullptr, listen, nullptr);
+  // A folder big enough that the process exits while it is being scanned.
+  pontabo::addFolderResource("/usr/share");
   for (uintptr_t i = 0; i < 6; ++i) {
     pthread_t thread;
     pthread_create(&thread, nullptr, busyLoop, reinterpret_cast<void*>(i));
