@@ -70,8 +70,8 @@ int CppWrapper::AddMediaServerWithiProtocolType(const QString& protocolName, con
                                                 const QString& url, int port,
                                                 const QString& domain) {
   return toApplicationId(pontabo::addMediaServer(protocolCode(protocolName), toEngineText(name),
-                                                 toEngineText(url), port, toEngineText(domain),
-                                                 "", ""));
+                                                 toEngineText(url), port, toEngineText(domain), "",
+                                                 ""));
 }
 
 void CppWrapper::removeResource(int id) { pontabo::removeResource(toEngineId(id)); }

@@ -31,8 +31,8 @@ uint32_t inhibitDisplaySleep(const QString& application, const QString& reason) 
 }
 
 bool releaseDisplaySleep(uint32_t cookie) {
-  const QDBusMessage reply =
-      callScreenSaver(QStringLiteral("UnInhibit"), {QVariant::fromValue(static_cast<uint>(cookie))});
+  const QDBusMessage reply = callScreenSaver(QStringLiteral("UnInhibit"),
+                                             {QVariant::fromValue(static_cast<uint>(cookie))});
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 

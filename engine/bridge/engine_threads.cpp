@@ -70,9 +70,9 @@ void stopEngineThreads() {
 
 int runningEngineThreadCount() {
   int count = 0;
-  for (const std::atomic<uint8_t>* flag : {&catalogueThreadRunning, &sendThreadRunning,
-                                           &receiveThreadRunning, &readThreadRunning,
-                                           &listenThreadRunning}) {
+  for (const std::atomic<uint8_t>* flag :
+       {&catalogueThreadRunning, &sendThreadRunning, &receiveThreadRunning, &readThreadRunning,
+        &listenThreadRunning}) {
     if (flag->load(std::memory_order_acquire) != 0) ++count;
   }
   return count;

@@ -20,8 +20,8 @@ namespace pontabo {
 namespace {
 
 // "Müde Kühe" and friends: non-ASCII texts with their UTF-8 bytes.
-const QString kUmlauts = QString::fromUtf8("/Filme/M\xC3\xBC" "de K\xC3\xBC" "he");
-const std::string kUmlautsUtf8 = "/Filme/M\xC3\xBC" "de K\xC3\xBC" "he";
+const QString kUmlauts = QString::fromUtf8("/Filme/M\u00fcde K\u00fche");
+const std::string kUmlautsUtf8 = "/Filme/M\u00fcde K\u00fche";
 const QString kWithNul = QString::fromUtf8("/films\0/hidden", 14);
 const QString kReplacement = QString(QChar(0xFFFD));
 
@@ -138,9 +138,9 @@ const Row kRows[] = {
        const struct {
          const char* name;
          int32_t code;
-       } names[] = {{"FTP", 2},    {"SFTP", 3}, {"WebDAV", 4},   {"WebDAVS", 5}, {"SMB", 1},
-                    {"smb", 1},    {"ftp", 1},  {"webdavs", 1},  {"WebDAVS ", 1}, {"Gopher", 1},
-                    {"", 1}};
+       } names[] = {{"FTP", 2},      {"SFTP", 3},   {"WebDAV", 4}, {"WebDAVS", 5},
+                    {"SMB", 1},      {"smb", 1},    {"ftp", 1},    {"webdavs", 1},
+                    {"WebDAVS ", 1}, {"Gopher", 1}, {"", 1}};
        uint32_t id = 0;
        for (const auto& n : names) {
          SCOPED_TRACE(n.name);
@@ -156,13 +156,12 @@ const Row kRows[] = {
     {"servers: texts converted, an empty url registers nothing",
      [] {
        EXPECT_EQ(CppWrapper().AddMediaServerWithiProtocolType(
-                     QStringLiteral("FTP"), QString::fromUtf8("B\xC3\xBC" "ro\0x", 7),
+                     QStringLiteral("FTP"), QString::fromUtf8("B\u00fcro\0x", 7),
                      QStringLiteral("ftp.example"), 21, QStringLiteral("Windows-1252")),
                  0);
        expectServer(servers()[0], 0, 2, "B\xC3\xBCro", "ftp.example", 21, "Windows-1252");
-       EXPECT_EQ(CppWrapper().AddMediaServerWithiProtocolType(QStringLiteral("SMB"),
-                                                              QStringLiteral("x"), QString(),
-                                                              445, QString()),
+       EXPECT_EQ(CppWrapper().AddMediaServerWithiProtocolType(
+                     QStringLiteral("SMB"), QStringLiteral("x"), QString(), 445, QString()),
                  -1);
        EXPECT_EQ(servers().size(), 1u);
      }},
@@ -175,9 +174,9 @@ const Row kRows[] = {
                                           QStringLiteral("dav.example"), 80, QString(),
                                           QStringLiteral("alice"), QStringLiteral("secret"));
        expectServer(servers()[0], 0, 4, "Dav", "dav.example", 80, "");
-       CppWrapper().modMediaSerWithID(id, 5, QString::fromUtf8("S\xC3\xA9" "cure"),
+       CppWrapper().modMediaSerWithID(id, 5, QString::fromUtf8("S\u00e9cure"),
                                       QStringLiteral("dav.example"), 443, QStringLiteral("d"));
-       expectServer(servers()[0], 0, 5, "S\xC3\xA9" "cure", "dav.example", 443, "d");
+       expectServer(servers()[0], 0, 5, "S\u00e9cure", "dav.example", 443, "d");
        CppWrapper().removeResource(id);
        EXPECT_TRUE(servers().empty());
      }},
@@ -264,8 +263,9 @@ const Row kRows[] = {
     {"devices: name and address, unknown guid",
      [] {
        addDevice("g\xC3\xA9", "Quest \xC3\xA9\xFF", "192.0.2.2", 9);
-       EXPECT_EQ(CppWrapper().GetDeviceName(QString::fromUtf8("g\xC3\xA9")),
-                 QString::fromUtf8("Quest \xC3\xA9") + kReplacement + QStringLiteral(" IP:192.0.2.2"));
+       EXPECT_EQ(
+           CppWrapper().GetDeviceName(QString::fromUtf8("g\xC3\xA9")),
+           QString::fromUtf8("Quest \xC3\xA9") + kReplacement + QStringLiteral(" IP:192.0.2.2"));
        const QString unknown = CppWrapper().GetDeviceName(QStringLiteral("nobody"));
        EXPECT_TRUE(unknown.isEmpty());
        EXPECT_FALSE(unknown.isNull());

@@ -14,34 +14,43 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CppWrapper.h"
-#include "bridge_headset.h"
+#include "catalogue_decoder.h"
 #include "engine.h"
 #include "engine_events.h"
 #include "engine_running.h"
 #include "engine_threads.h"
 #include "support/netns.h"
+#include "support/test_headset.h"
 
 namespace pontabo {
 namespace {
 
-constexpr uint32_t kCatalogue = 0x4F7152BD;
-constexpr uint32_t kFileData = 0x17DF5270;
-constexpr uint32_t kBannedNotice = 0xF5B104AB;
+constexpr uint16_t kEnginePort = 20330;
 
-bool eventually(const std::function<bool()>& condition, int seconds = 15) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    ::usleep(10000);
-  }
-  return condition();
+bool eventually(const std::function<bool()>& condition) {
+  return test::waitUntil(condition, 15000);
+}
+
+// The frame's bytes as they came over the connection.
+std::vector<uint8_t> wholeFrame(const test::Frame& frame) {
+  v4MemWrite out;
+  uint32_t magic = frame.magic;
+  int32_t length = frame.length;
+  uint32_t type = frame.type;
+  int32_t version = frame.version;
+  out.Serialize(magic);
+  out.Serialize(length);
+  out.Serialize(type);
+  out.Serialize(version);
+  std::vector<uint8_t> body = frame.body;
+  out.SerializeBytes(body.data(), body.size());
+  return out.takeBytes();
 }
 
 bool urlRegistered(const std::string& url) {
@@ -97,13 +106,16 @@ class BridgeSessionTest : public ::testing::Test {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pontabo/bus", 1);
   }
 
-  void startEngineAndGreet(test::BridgeHeadset& headset, const std::string& guid,
-                           const std::string& name) {
+  static void startEngine() {
     ASSERT_TRUE(CppWrapper().InitPontabo());
     ASSERT_TRUE(test::waitUntilAllEngineThreadsRun());
-    ASSERT_TRUE(headset.connectAndGreet(guid, name));
-    const QString qGuid = QString::fromStdString(guid);
-    ASSERT_TRUE(eventually([&] { return CppWrapper().GetAllDeviceGuid().contains(qGuid); }));
+  }
+
+  // Sends the hello and waits until the engine has the device.
+  static void greet(test::TestHeadset& headset, const std::string& guid, const std::string& name,
+                    int devicesThen) {
+    headset.hello(guid, name);
+    ASSERT_TRUE(eventually([&] { return CppWrapper().GetAllDeviceGuid().size() == devicesThen; }));
   }
 };
 
@@ -111,8 +123,9 @@ TEST_F(BridgeSessionTest, EventsReachOnlyTheHandlerKeptAtTheTimeOnTheReceiverThr
   // Nothing kept yet: the event goes nowhere.
   bridge::forwardEngineEvent(1, 42);
 
-  test::BridgeHeadset headset;
-  startEngineAndGreet(headset, "quest-1", "Quest");
+  startEngine();
+  test::TestHeadset headset(kEnginePort);
+  greet(headset, "quest-1", "Quest", 1);
   CppWrapper().SetDeletable(true);
   const std::string early = "http://192.0.2.9/early.mp4";
   const std::string first = "http://192.0.2.9/first.mp4";
@@ -122,14 +135,14 @@ TEST_F(BridgeSessionTest, EventsReachOnlyTheHandlerKeptAtTheTimeOnTheReceiverThr
   const int secondId = CppWrapper().AddHttpResource(QString::fromStdString(second));
 
   // A removal before setSwCB reaches nobody and is not kept for a later handler.
-  ASSERT_TRUE(headset.removeUrls({early}));
+  headset.send(test::removeUrlsRequest({early}));
   ASSERT_TRUE(eventually([&] { return !urlRegistered(early); }));
   EventLog log;
   CppWrapper().setSwCB(log.handler());
   EXPECT_TRUE(log.events().empty());
 
   // Named twice, and once with a URL that nothing has: one event with the record's id.
-  ASSERT_TRUE(headset.removeUrls({first, first, "http://192.0.2.9/never.mp4"}));
+  headset.send(test::removeUrlsRequest({first, first, "http://192.0.2.9/never.mp4"}));
   ASSERT_TRUE(log.waitForCount(1));
   ASSERT_TRUE(eventually([&] { return !urlRegistered(first); }));
   EXPECT_EQ(log.events(), (std::vector<std::pair<int32_t, int32_t>>{{1, firstId}}));
@@ -138,7 +151,7 @@ TEST_F(BridgeSessionTest, EventsReachOnlyTheHandlerKeptAtTheTimeOnTheReceiverThr
   // A replaced handler hears nothing more; an empty handler keeps none.
   EventLog later;
   CppWrapper().setSwCB(later.handler());
-  ASSERT_TRUE(headset.removeUrls({second}));
+  headset.send(test::removeUrlsRequest({second}));
   ASSERT_TRUE(later.waitForCount(1));
   EXPECT_EQ(later.events(), (std::vector<std::pair<int32_t, int32_t>>{{1, secondId}}));
   EXPECT_EQ(log.events().size(), 1u);
@@ -146,21 +159,22 @@ TEST_F(BridgeSessionTest, EventsReachOnlyTheHandlerKeptAtTheTimeOnTheReceiverThr
   CppWrapper().setSwCB(nullptr);
   const std::string last = "http://192.0.2.9/last.mp4";
   CppWrapper().AddHttpResource(QString::fromStdString(last));
-  ASSERT_TRUE(headset.removeUrls({last}));
+  headset.send(test::removeUrlsRequest({last}));
   ASSERT_TRUE(eventually([&] { return !urlRegistered(last); }));
   EXPECT_EQ(later.events().size(), 1u);
 }
 
 TEST_F(BridgeSessionTest, InvalidUtf8FromAHelloComesBackAsText) {
-  test::BridgeHeadset named;
-  startEngineAndGreet(named, "visor-1", "Visor \xC3\xA9\xFE");
-  test::BridgeHeadset unnamed;
-  ASSERT_TRUE(unnamed.connectAndGreet("visor-\xFF", ""));
-  ASSERT_TRUE(eventually([] { return CppWrapper().GetAllDeviceGuid().size() == 2; }));
+  startEngine();
+  test::TestHeadset named(kEnginePort);
+  greet(named, "visor-1", "Visor \xC3\xA9\xFE", 1);
+  test::TestHeadset unnamed(kEnginePort);
+  greet(unnamed, "visor-\xFF", "", 2);
 
   const QString replacement(QChar(0xFFFD));
   const QStringList guids = CppWrapper().GetAllDeviceGuid();
-  EXPECT_EQ(guids, (QStringList{QStringLiteral("visor-1"), QStringLiteral("visor-") + replacement}));
+  EXPECT_EQ(guids,
+            (QStringList{QStringLiteral("visor-1"), QStringLiteral("visor-") + replacement}));
   for (const QString& guid : guids) EXPECT_FALSE(guid.isNull());
   EXPECT_EQ(CppWrapper().GetDeviceName(QStringLiteral("visor-1")),
             QString::fromUtf8("Visor \xC3\xA9") + replacement + QStringLiteral(" IP:192.0.2.2"));
@@ -184,59 +198,47 @@ TEST_F(BridgeSessionTest, HeadsetSeesSharedThingsDownloadsAFileAndIsBanned) {
              static_cast<std::streamsize>(content.size()));
   std::ofstream(folder / "notes.txt") << "not a video";
 
-  ASSERT_TRUE(CppWrapper().InitPontabo());
-  ASSERT_TRUE(test::waitUntilAllEngineThreadsRun());
+  startEngine();
   EXPECT_EQ(CppWrapper().addFileFolderResourceWithstrURL(QString::fromStdString(folder.string())),
             0);
   EXPECT_EQ(CppWrapper().AddHttpResource(QStringLiteral("http://192.0.2.9/stream.m3u8")), 1);
 
-  test::BridgeHeadset headset;
-  ASSERT_TRUE(headset.connectAndGreet("quest-7", "Living room"));
+  test::TestHeadset headset(kEnginePort);
+  headset.hello("quest-7", "Living room");
 
   // Catalogues arrive until one holds both the folder and the URL.
-  test::Catalogue catalogue;
+  test::DecodedCatalogue catalogue;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::optional<test::EngineFrame> frame = headset.readFrame(1000);
-    if (!frame || frame->type != kCatalogue) continue;
-    catalogue = test::parseCatalogue(frame->body);
-    if (catalogue.nodes.size() == 2 && catalogue.urls.size() == 1) break;
+    const std::optional<test::Frame> frame = headset.readFrame(1000);
+    if (!frame || frame->type != kMessageCatalogue) continue;
+    catalogue = test::decodeCatalogue(wholeFrame(*frame));
+    if (catalogue.folders.size() == 1 && catalogue.folders[0].size() == 2) break;
   }
-  ASSERT_EQ(catalogue.nodes.size(), 2u);
-  EXPECT_EQ(catalogue.nodes[0].path, folder.string());
-  EXPECT_EQ(catalogue.nodes[0].isDir, 1);
-  EXPECT_EQ(catalogue.nodes[1].name, "clip.mp4");
-  EXPECT_EQ(catalogue.nodes[1].size, static_cast<int64_t>(content.size()));
+  ASSERT_TRUE(catalogue.exact);
+  ASSERT_EQ(catalogue.folders.size(), 1u);
+  ASSERT_EQ(catalogue.folders[0].size(), 2u);
+  const test::DecodedNode& root = catalogue.folders[0][0];
+  const test::DecodedNode& clip = catalogue.folders[0][1];
+  EXPECT_EQ(root.path, folder.string());
+  EXPECT_EQ(root.isDir, 1);
+  EXPECT_EQ(clip.name, "clip.mp4");
+  EXPECT_EQ(clip.size, static_cast<int64_t>(content.size()));
   EXPECT_EQ(catalogue.urls, std::vector<std::string>{"http://192.0.2.9/stream.m3u8"});
 
   // The file, byte for byte (it fits into the first window).
-  ASSERT_TRUE(headset.openFile(9, catalogue.nodes[1].pathId));
-  std::map<int64_t, std::vector<uint8_t>> chunks;
-  size_t received = 0;
-  while (received < content.size()) {
-    const std::optional<test::EngineFrame> frame = headset.readFrame(15000);
-    ASSERT_TRUE(frame.has_value()) << "after " << received << " bytes";
-    if (frame->type != kFileData) continue;
-    v4MemRead in(frame->body.data(), frame->body.size());
-    uint64_t transferId = 0;
-    int64_t offset = 0;
-    int32_t count = 0;
-    in.Serialize(transferId);
-    in.Serialize(offset);
-    in.Serialize(count);
-    ASSERT_EQ(transferId, 9u);
-    ASSERT_GT(count, 0);
-    ASSERT_EQ(frame->body.size(), 20u + static_cast<size_t>(count));
-    chunks[offset].assign(frame->body.begin() + 20, frame->body.end());
-    received += static_cast<size_t>(count);
-  }
+  headset.send(test::openFileRequest(9, static_cast<int32_t>(clip.pathId), 0));
   std::vector<uint8_t> downloaded;
-  for (const auto& [offset, bytes] : chunks) {
-    EXPECT_EQ(offset, static_cast<int64_t>(downloaded.size()));
-    downloaded.insert(downloaded.end(), bytes.begin(), bytes.end());
+  while (downloaded.size() < content.size()) {
+    const std::optional<test::FileData> data = headset.readFileData(15000);
+    ASSERT_TRUE(data.has_value()) << "after " << downloaded.size() << " bytes";
+    ASSERT_EQ(data->transferId, 9u);
+    ASSERT_GT(data->count, 0);
+    ASSERT_EQ(data->offset, static_cast<int64_t>(downloaded.size()));
+    downloaded.insert(downloaded.end(), data->bytes.begin(), data->bytes.end());
   }
   EXPECT_TRUE(downloaded == content) << "the downloaded bytes differ";
-  ASSERT_TRUE(headset.closeFile(9));
+  headset.send(test::closeFileRequest(9));
 
   // The application's view of the headset, then the ban.
   EXPECT_EQ(CppWrapper().GetAllDeviceGuid(), QStringList{QStringLiteral("quest-7")});
@@ -248,8 +250,8 @@ TEST_F(BridgeSessionTest, HeadsetSeesSharedThingsDownloadsAFileAndIsBanned) {
   EXPECT_TRUE(CppWrapper().IsBanned(QStringLiteral("quest-7")));
   bool noticed = false;
   for (int i = 0; i < 10 && !noticed; ++i) {
-    const std::optional<test::EngineFrame> frame = headset.readFrame(1000);
-    noticed = frame && frame->type == kBannedNotice && frame->body.empty();
+    const std::optional<test::Frame> frame = headset.readFrame(1000);
+    noticed = frame && frame->type == kMessageBannedNotice && frame->body.empty();
   }
   EXPECT_TRUE(noticed) << "no banned notice";
   std::filesystem::remove_all(folder);

@@ -87,8 +87,8 @@ class DisplaySleepInhibitTest : public ::testing::Test {
     QDBusConnection connection =
         QDBusConnection::connectToBus(QString::fromStdString(bus_.address()), "screen-saver");
     ASSERT_TRUE(connection.isConnected());
-    ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                          &service_, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &service_,
+                                          QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
   }
 

@@ -177,17 +177,30 @@ std::vector<uint8_t> removeUrlsRequest(const std::vector<std::string>& urls) {
                       }));
 }
 
-TestHeadset::TestHeadset(SessionListener& listener, int receiveBuffer, int lowestFd) {
-  fd_ = headsetSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+namespace {
+
+// A socket in the headset namespace connected to the engine's address on `port`.
+int connectToEngine(uint16_t port, int receiveBuffer) {
+  const int fd = headsetSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (receiveBuffer > 0) {
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   }
-  const sockaddr_in address = engineAddress(listener.port());
-  if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  const sockaddr_in address = engineAddress(port);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
     throw std::runtime_error("connect to the engine");
   }
+  return fd;
+}
+
+}  // namespace
+
+TestHeadset::TestHeadset(SessionListener& listener, int receiveBuffer, int lowestFd)
+    : fd_(connectToEngine(listener.port(), receiveBuffer)) {
   listener.acceptPending(lowestFd);
 }
+
+TestHeadset::TestHeadset(uint16_t enginePort) : fd_(connectToEngine(enginePort, 0)) {}
 
 TestHeadset::~TestHeadset() { ::close(fd_); }
 

@@ -89,6 +89,9 @@ class TestHeadset {
   // receiveBuffer above 0 sets SO_RCVBUF before connecting; the engine's descriptor of the
   // connection is lowestFd or above when that is above 0.
   explicit TestHeadset(SessionListener& listener, int receiveBuffer = 0, int lowestFd = 0);
+  // Connects to the engine's own TCP listener on `enginePort`, which the engine's listener
+  // thread accepts.
+  explicit TestHeadset(uint16_t enginePort);
   ~TestHeadset();
   TestHeadset(const TestHeadset&) = delete;
   TestHeadset& operator=(const TestHeadset&) = delete;
