@@ -49,9 +49,11 @@ TEST(BridgeInterruptTest, InterruptPrintsInitiatedAndTheProcessRunsOn) {
     if (!CppWrapper().InitPontabo() || !test::waitUntilAllEngineThreadsRun()) ::_exit(2);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    char go = 0;
-    // Interrupted by the signal and carried on: the handler is installed with SA_RESTART.
-    if (::read(control[0], &go, 1) != 1) ::_exit(3);
+    // Waits for the parent's go, in short polls that the signal may interrupt (bounded).
+    pollfd go{control[0], POLLIN, 0};
+    for (int i = 0; i < 200 && (go.revents & POLLIN) == 0; ++i) ::poll(&go, 1, 100);
+    char byte = 0;
+    if (::read(control[0], &byte, 1) != 1) ::_exit(3);
     if (!test::waitUntilAllEngineThreadsRun()) ::_exit(4);
     std::fputs(" still running", stdout);
     std::fflush(stdout);
