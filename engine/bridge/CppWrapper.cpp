@@ -32,6 +32,19 @@ int32_t protocolCode(const QString& protocolName) {
   return 1;  // SMB, and any name not in the list
 }
 
+// The engine's bytes of the guid that the application knows as `guid`. A guid that is not
+// valid UTF-8 reaches the application with its bad bytes replaced, so its text no longer
+// converts back to the same bytes: find the headset whose guid reads as that text (the first,
+// in registry order, as the engine matches).
+std::string engineGuid(const QString& guid) {
+  std::string bytes = toEngineText(guid);
+  if (!guid.contains(QChar(QChar::ReplacementCharacter))) return bytes;
+  for (std::string& known : pontabo::getAllDeviceGuids()) {
+    if (fromEngineText(known) == guid) return std::move(known);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 void CppWrapper::setSwCB(EventHandler handler) {
@@ -101,19 +114,19 @@ QStringList CppWrapper::GetAllDeviceGuid() {
 }
 
 void CppWrapper::BanDevice(const QString& guid, bool ban) {
-  pontabo::banDevice(toEngineText(guid), ban ? 1 : 0);
+  pontabo::banDevice(engineGuid(guid), ban ? 1 : 0);
 }
 
 QString CppWrapper::GetDeviceName(const QString& guid) {
-  return fromEngineText(pontabo::getDeviceName(toEngineText(guid)));
+  return fromEngineText(pontabo::getDeviceName(engineGuid(guid)));
 }
 
 bool CppWrapper::IsDisconnected(const QString& guid) {
-  return pontabo::isDeviceDisconnected(toEngineText(guid));
+  return pontabo::isDeviceDisconnected(engineGuid(guid));
 }
 
 bool CppWrapper::IsBanned(const QString& guid) {
-  return pontabo::isDeviceBanned(toEngineText(guid));
+  return pontabo::isDeviceBanned(engineGuid(guid));
 }
 
 void CppWrapper::refreshFile(int id) { pontabo::refreshFolderResource(toEngineId(id)); }

@@ -178,6 +178,14 @@ TEST_F(BridgeSessionTest, InvalidUtf8FromAHelloComesBackAsText) {
   for (const QString& guid : guids) EXPECT_FALSE(guid.isNull());
   EXPECT_EQ(CppWrapper().GetDeviceName(QStringLiteral("visor-1")),
             QString::fromUtf8("Visor \xC3\xA9") + replacement + QStringLiteral(" IP:192.0.2.2"));
+
+  // The text the application got back still names that headset.
+  const QString invalid = guids[1];
+  EXPECT_EQ(CppWrapper().GetDeviceName(invalid), QStringLiteral(" IP:192.0.2.2"));
+  EXPECT_FALSE(CppWrapper().IsDisconnected(invalid));
+  CppWrapper().BanDevice(invalid, true);
+  EXPECT_TRUE(CppWrapper().IsBanned(invalid));
+  EXPECT_FALSE(CppWrapper().IsBanned(QStringLiteral("visor-1")));
 }
 
 std::vector<uint8_t> randomBytes(size_t n) {
