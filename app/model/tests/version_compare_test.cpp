@@ -64,6 +64,19 @@ class VersionServer : public QObject {
   QSslServer server_;
 };
 
+// A self-signed certificate and its key, made by openssl with the given subject options.
+bool makeCertificate(const QString& certFile, const QString& keyFile, const QStringList& subject) {
+  QProcess openssl;
+  openssl.start(QStringLiteral("openssl"),
+                QStringList{QStringLiteral("req"), QStringLiteral("-x509"),
+                            QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                            QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                            QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile} +
+                    subject);
+  return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
+         openssl.exitCode() == 0;
+}
+
 }  // namespace
 
 class VersionCompareTest : public QObject {
@@ -74,15 +87,9 @@ class VersionCompareTest : public QObject {
     QVERIFY(scratch_.isValid());
     cert_ = scratch_.filePath(QStringLiteral("cert.pem"));
     key_ = scratch_.filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), key_, QStringLiteral("-out"), cert_});
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
+    QVERIFY(makeCertificate(cert_, key_, {QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                          QStringLiteral("-addext"),
+                                          QStringLiteral("subjectAltName=IP:127.0.0.1")}));
     // Trusted by this test process only.
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.addCaCertificates(cert_, QSsl::Pem);
@@ -169,13 +176,7 @@ class VersionCompareTest : public QObject {
     QTemporaryDir other;
     const QString cert = other.filePath(QStringLiteral("c.pem"));
     const QString key = other.filePath(QStringLiteral("k.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=other.test"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-    QVERIFY(openssl.waitForFinished(60000));
+    QVERIFY(makeCertificate(cert, key, {QStringLiteral("-subj"), QStringLiteral("/CN=other.test")}));
     VersionServer server;
     QVERIFY(server.start(cert, key));
     server.body = R"({"version":"9"})";
