@@ -7,13 +7,14 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringList>
-#include <QTextStream>
 #include <QUrl>
 
-#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "console_output.h"
+#include "decimal_text.h"
 
 #ifndef PONTABO_WEB_HOST
 #error "PONTABO_WEB_HOST must name the maker's web server"
@@ -23,29 +24,10 @@ namespace {
 
 constexpr int kTimeoutMillis = 60 * 1000;
 
-void printLine(const QString& line) {
-  QTextStream out(stdout);
-  out << line << Qt::endl;
-}
-
-// A component that is an optional sign and one or more digits within the 64-bit range.
-std::optional<qint64> versionComponent(const QString& text) {
-  qsizetype digitsFrom = 0;
-  if (text.startsWith(u'+') || text.startsWith(u'-')) digitsFrom = 1;
-  if (text.size() == digitsFrom) return std::nullopt;
-  for (qsizetype i = digitsFrom; i < text.size(); ++i) {
-    if (text[i] < u'0' || text[i] > u'9') return std::nullopt;
-  }
-  bool ok = false;
-  const qint64 value = text.toLongLong(&ok, 10);
-  if (!ok) return std::nullopt;
-  return value;
-}
-
 std::vector<qint64> versionComponents(const QString& version) {
   std::vector<qint64> components;
   for (const QString& part : version.split(u'.')) {
-    if (const auto value = versionComponent(part)) components.push_back(*value);
+    if (const auto value = parseDecimalInteger(part)) components.push_back(*value);
   }
   return components;
 }

@@ -8,6 +8,7 @@
 
 #include "add_type.h"
 #include "app_test_main.h"
+#include "model_test_helpers.h"
 #include "credential_store.h"
 #include "record_json.h"
 #include "storage_manager.h"
@@ -19,26 +20,17 @@ VideoListModelPtr record(const QString& name, const QString& type, qint64 lID = 
                             {}, {}, {}, lID);
 }
 
-QStringList namesOf(const VideoList& list) {
-  QStringList names;
-  for (const auto& r : list) names << r->name;
-  return names;
-}
-
 // The raw stored value as another process would read it from the file.
 QVariant storedValue(const QString& key) {
   pontabo::SettingsStore fresh;
   return fresh.value(key);
 }
 
-void clearSettings() {
-  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Pontabo"),
-                     QStringLiteral("Pontabo"));
-  settings.clear();
-  settings.sync();
-}
-
 }  // namespace
+
+using pontabo::test::addressesOf;
+using pontabo::test::clearSettings;
+using pontabo::test::namesOf;
 
 class StorageManagerTest : public QObject {
   Q_OBJECT
