@@ -4,6 +4,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "CppWrapper.h"
@@ -15,17 +17,51 @@
 
 std::atomic<PreViewModel*> PreViewModel::instance_{nullptr};
 
+namespace {
+
+// The instance once its start-up has finished, and the wait for it of other threads.
+std::mutex readyMutex;
+std::condition_variable readyChanged;
+PreViewModel* readyModel = nullptr;  // guarded by readyMutex
+std::atomic<PreViewModel*> readyFast{nullptr};
+
+bool onMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+void PreViewModel::createOnMainThread() {
+  static bool created = false;  // main thread only
+  if (created) return;
+  created = true;
+  auto* model = new PreViewModel();
+  instance_.store(model, std::memory_order_release);
+  model->startUp();
+  {
+    std::lock_guard lock(readyMutex);
+    readyModel = model;
+  }
+  readyFast.store(model, std::memory_order_release);
+  readyChanged.notify_all();
+}
+
 PreViewModel& PreViewModel::shared() {
-  static PreViewModel* const made = [] {
-    auto* model = new PreViewModel();
-    if (auto* app = QCoreApplication::instance(); app && model->thread() != app->thread()) {
-      model->moveToThread(app->thread());
-    }
-    instance_.store(model, std::memory_order_release);
-    model->startUp();
-    return model;
-  }();
-  return *made;
+  if (PreViewModel* model = readyFast.load(std::memory_order_acquire)) return *model;
+  if (onMainThread()) {
+    // The start-up talks to the credential store and the network through the main thread's
+    // event loop, so it runs there, once. A use from inside the start-up's own waits gets the
+    // instance while it is still starting.
+    createOnMainThread();
+    return *instance_.load(std::memory_order_acquire);
+  }
+  // Another thread came first: the main thread makes the model; wait until it is ready.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { createOnMainThread(); }, Qt::QueuedConnection);
+  std::unique_lock lock(readyMutex);
+  readyChanged.wait(lock, [] { return readyModel != nullptr; });
+  return *readyModel;
 }
 
 PreViewModel::PreViewModel() = default;

@@ -5,9 +5,10 @@
 // The first access to shared() creates it and runs the start-up: the engine is started, the
 // device name, password and allow-delete flag are pushed to it, the stored resources are
 // registered again and the Local tab's records listed, the engine's event handler is
-// registered and the update check starts. The first access is expected on the main thread
-// (building the main window); the instance belongs to the main thread in any case, and every
-// change of its published properties happens there.
+// registered and the update check starts. The start-up runs on the main thread, which makes
+// the first access in practice (building the main window); another thread that comes first
+// has the main thread's event loop make the model and waits until it is ready. Every change
+// of the published properties happens on the main thread.
 //
 // willChange() is emitted before any published property changes, the property's own signal
 // after it.
@@ -64,6 +65,7 @@ class PreViewModel : public QObject {
 
  private:
   PreViewModel();
+  static void createOnMainThread();
   void startUp();
 
   int currentPageIndex_ = 0;

@@ -7,11 +7,10 @@
 #include <QTest>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "add_type.h"
 #include "app_test_main.h"
+#include "engine_registry_view.h"
 #include "model_test_helpers.h"
 #include "captured_stdout.h"
 #include "engine_state.h"
@@ -20,22 +19,6 @@
 #include "storage_manager.h"
 
 namespace {
-
-std::vector<std::pair<qint64, QString>> registeredFolders() {
-  pontabo::MutexLock lock(pontabo::resourcesMutex);
-  std::vector<std::pair<qint64, QString>> out;
-  for (const auto& r : *pontabo::folderResources) {
-    out.emplace_back(r.id, QString::fromStdString(r.path));
-  }
-  return out;
-}
-
-qint64 registeredIdOf(const QString& path) {
-  for (const auto& [id, registered] : registeredFolders()) {
-    if (registered == path) return id;
-  }
-  return -2;
-}
 
 VideoListModelPtr storedRecord(const QString& name, const QString& address, const QString& type,
                                qint64 staleId = 999) {
@@ -48,6 +31,7 @@ VideoListModelPtr storedRecord(const QString& name, const QString& address, cons
 using pontabo::test::addressesOf;
 using pontabo::test::clearSettings;
 using pontabo::test::namesOf;
+using pontabo::test::registeredPathId;
 
 class ResourceAddingTest : public QObject {
   Q_OBJECT
@@ -71,7 +55,7 @@ class ResourceAddingTest : public QObject {
     QCOMPARE(r->type, AddType::kFolder);
     QCOMPARE(r->imageName, QStringLiteral("defaultFolder"));
     QVERIFY(r->image.isEmpty() && r->domain.isEmpty() && r->port.isEmpty() && r->coding.isEmpty());
-    QCOMPARE(r->lID, registeredIdOf(folder + u'/'));
+    QCOMPARE(r->lID, registeredPathId(folder + u'/'));
     QCOMPARE(addressesOf(StorageManager().loadResources(AddType::kFolder)),
              QStringList{folder + u'/'});
   }
@@ -96,7 +80,7 @@ class ResourceAddingTest : public QObject {
     QCOMPARE(added.first()->imageName, icon);
     QCOMPARE(added.first()->type, AddType::kFile);
     QCOMPARE(added.first()->name, QFileInfo(path).fileName());
-    QCOMPARE(added.first()->lID, registeredIdOf(path));
+    QCOMPARE(added.first()->lID, registeredPathId(path));
   }
 
   void sameNameInAnotherFolderIsDropped_data() {
@@ -116,7 +100,7 @@ class ResourceAddingTest : public QObject {
     const QString storedBefore = StorageManager().userDefaults.value(StorageKey::kLocalFiles).toString();
     QVERIFY(addResources({QUrl::fromLocalFile(b)}, AddType::kFile).isEmpty());
     QCOMPARE(StorageManager().userDefaults.value(StorageKey::kLocalFiles).toString(), storedBefore);
-    QVERIFY(registeredIdOf(b) >= 0);  // the engine keeps the registration
+    QVERIFY(registeredPathId(b) >= 0);  // the engine keeps the registration
     // A new name is appended after the stored ones.
     const QString c = makeFile(QStringLiteral("b/other.mp4"));
     QCOMPARE(namesOf(addResources({QUrl::fromLocalFile(c)}, AddType::kFile)),
@@ -150,7 +134,7 @@ class ResourceAddingTest : public QObject {
     const VideoList local = reloadStoredResources();
     QCOMPARE(addressesOf(local), QStringList{folder});
     QCOMPARE(local.first()->name, name);
-    QCOMPARE(local.first()->lID, registeredIdOf(folder));
+    QCOMPARE(local.first()->lID, registeredPathId(folder));
   }
 
   void percentDecoding_data() {
@@ -189,11 +173,11 @@ class ResourceAddingTest : public QObject {
     out.restore();
     QCOMPARE(QString::fromUtf8(out.text()), QStringLiteral("文件夹不存在\n"));
     QCOMPARE(addressesOf(local), (QStringList{f1, f2, file}));
-    for (const auto& r : local) QCOMPARE(r->lID, registeredIdOf(r->address));
+    for (const auto& r : local) QCOMPARE(r->lID, registeredPathId(r->address));
     QCOMPARE(addressesOf(StorageManager().loadResources(AddType::kFolder)), (QStringList{f1, f2}));
     const VideoList files = StorageManager().loadResources(AddType::kFile);
     QCOMPARE(files.size(), 1);
-    QCOMPARE(files.first()->lID, registeredIdOf(file));
+    QCOMPARE(files.first()->lID, registeredPathId(file));
     QCOMPARE(addressesOf(loadResourceModels(AddType::kFile)), (QStringList{f1, f2, file}));
   }
 
