@@ -35,10 +35,29 @@ using pontabo::test::namesOf;
 class StorageManagerTest : public QObject {
   Q_OBJECT
 
+  static bool unreachableStore() { return qEnvironmentVariableIsSet("PONTABO_NO_CREDENTIAL_STORE"); }
+
  private slots:
   void init() {
     clearSettings();
+    if (unreachableStore()) return;
     QVERIFY(pontabo::CredentialStore().remove(StorageManager::kPasswordAccount));
+  }
+
+  // Its own CTest entry runs this with no session bus at all: the store cannot be reached.
+  void unreachableStoreTakesNothingOver() {
+    if (!unreachableStore()) QSKIP("needs a credential store that cannot be reached");
+    QCOMPARE(pontabo::CredentialStore().read(StorageManager::kPasswordAccount).status,
+             pontabo::CredentialStore::ReadStatus::Failed);
+    StorageManager storage;
+    storage.userDefaults.setValue(StorageKey::kLegacyPassword, QStringLiteral("old7"));
+    storage.userDefaults.sync();
+    QCOMPARE(storage.loadPassword(), QString());
+    storage.savePassword(QStringLiteral("new8"));
+    QCOMPARE(storedValue(StorageKey::kLegacyPassword).toString(), QStringLiteral("old7"));
+    QFile file(storage.userDefaults.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("new8"));  // no plaintext fallback
   }
 
   void settingsLiveInThePrivateConfigDirectory() {
