@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -15,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <cstdlib>
 #include <optional>
 
 #include "app_test_main.h"
@@ -64,17 +64,14 @@ class VersionServer : public QObject {
   QSslServer server_;
 };
 
-// A self-signed certificate and its key, made by openssl with the given subject options.
+// A self-signed certificate and its key, made by openssl with the given subject options
+// (texts of our own, without quotes).
 bool makeCertificate(const QString& certFile, const QString& keyFile, const QStringList& subject) {
-  QProcess openssl;
-  openssl.start(QStringLiteral("openssl"),
-                QStringList{QStringLiteral("req"), QStringLiteral("-x509"),
-                            QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                            QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                            QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile} +
-                    subject);
-  return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
-         openssl.exitCode() == 0;
+  QStringList words{QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout"),
+                    keyFile, QStringLiteral("-out"), certFile};
+  for (const QString& option : subject) words << QStringLiteral("'") + option + QStringLiteral("'");
+  const QByteArray command = (words.join(u' ') + QStringLiteral(" 2>/dev/null")).toLocal8Bit();
+  return std::system(command.constData()) == 0;
 }
 
 }  // namespace
