@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -58,12 +59,28 @@ std::optional<VersionInfo> decodeVersionInfo(const QByteArray& data, QString& er
   return VersionInfo{version.toString()};
 }
 
+std::mutex webHostMutex;
+QString& sharedWebHost() {
+  static QString host = QStringLiteral(PONTABO_WEB_HOST);
+  return host;
+}
+
 }  // namespace
+
+void VersionCompare::useWebHostForTests(const QString& webHost) {
+  std::lock_guard lock(webHostMutex);
+  sharedWebHost() = webHost;
+}
 
 VersionCompare& VersionCompare::shared() {
   // Made on first use, once even when threads race; it belongs to the main thread.
   static VersionCompare* const instance = [] {
-    auto* made = new VersionCompare(QStringLiteral(PONTABO_WEB_HOST));
+    QString host;
+    {
+      std::lock_guard lock(webHostMutex);
+      host = sharedWebHost();
+    }
+    auto* made = new VersionCompare(host);
     if (auto* app = QCoreApplication::instance()) made->moveToThread(app->thread());
     return made;
   }();

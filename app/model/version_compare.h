@@ -22,6 +22,10 @@ class VersionCompare : public QObject {
   // The one instance of the process (the web server of the build setting), made on first use.
   static VersionCompare& shared();
 
+  // Tests only: the shared instance, when made after this call, asks `webHost` instead of the
+  // build setting.
+  static void useWebHostForTests(const QString& webHost);
+
   // `webHost` is a host name with an optional ":port"; the product uses the build setting.
   explicit VersionCompare(QString webHost, QObject* parent = nullptr);
 

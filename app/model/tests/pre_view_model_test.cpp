@@ -23,6 +23,8 @@
 #include "pre_view_model.h"
 #include "resource_adding.h"
 #include "storage_manager.h"
+#include "version_compare.h"
+#include "version_server.h"
 
 using pontabo::test::addressesOf;
 using pontabo::test::registeredPathId;
@@ -130,7 +132,20 @@ class PreViewModelTest : public QObject {
       storage.userDefaults.setValue(StorageKey::kLegacyPassword, QStringLiteral("old42"));
       storage.userDefaults.sync();
     }
+    // The version document names a newer version.
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QVERIFY(pontabo::test::makeCertificate(
+        cert, key, {QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")}));
+    pontabo::test::trustOnlyInThisProcess(cert);
+    pontabo::test::VersionServer server;
+    QVERIFY(server.start(cert, key));
+    server.body = R"({"version":"1.0.0.3"})";
+    VersionCompare::useWebHostForTests(server.host());
+
     PreViewModel& model = PreViewModel::shared();
+    QCOMPARE(model.newVersionAvail, false);  // the start-up does not wait for the answer
     QCOMPARE(addressesOf(model.modelArray()), (QStringList{a, b, file}));
     for (const auto& r : model.modelArray()) {
       QCOMPARE(r->lID, registeredPathId(r->address));
@@ -145,6 +160,8 @@ class PreViewModelTest : public QObject {
     const VideoList urls = storage.loadResources(AddType::kURL);
     QCOMPARE(urls.size(), 1);
     QVERIFY(urls.first()->lID != 999);
+    QTRY_VERIFY_WITH_TIMEOUT(model.newVersionAvail, 30000);
+    QCOMPARE(server.requests.size(), 1);
   }
 
   void engineRemovesURLs() {
@@ -157,8 +174,10 @@ class PreViewModelTest : public QObject {
 
     pontabo::test::CapturedStdout out;
     PreViewModel& model = PreViewModel::shared();
+    // The build's web host does not resolve in the test's namespaces.
     QTRY_VERIFY_WITH_TIMEOUT(out.text().contains("Error fetching update information: "), 30000);
     out.restore();
+    QCOMPARE(model.newVersionAvail, false);
 
     // The URL tab shows: the second record leaves the visible and the stored list.
     model.setCurrentPageIndex(1);
