@@ -4,7 +4,6 @@
 // else, within the signed 64-bit range; nothing for any other text.
 
 #include <QString>
-
 #include <optional>
 
 std::optional<qint64> parseDecimalInteger(const QString& text);

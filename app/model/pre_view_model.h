@@ -14,7 +14,6 @@
 // after it.
 
 #include <QObject>
-
 #include <atomic>
 #include <cstdint>
 
@@ -24,8 +23,7 @@ class PreViewModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(int currentPageIndex READ currentPageIndex WRITE setCurrentPageIndex NOTIFY
                  currentPageIndexChanged)
-  Q_PROPERTY(double windowHeight READ windowHeight WRITE setWindowHeight NOTIFY
-                 windowHeightChanged)
+  Q_PROPERTY(double windowHeight READ windowHeight WRITE setWindowHeight NOTIFY windowHeightChanged)
   Q_PROPERTY(VideoList modelArray READ modelArray WRITE setModelArray NOTIFY modelArrayChanged)
 
  public:

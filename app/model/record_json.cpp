@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLatin1StringView>
-
 #include <cmath>
 
 namespace {
@@ -20,8 +19,8 @@ const QString kLID = QStringLiteral("lID");
 
 bool isBase64Letter(QChar c) {
   const char16_t u = c.unicode();
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-         u == '+' || u == '/';
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' ||
+         u == '/';
 }
 
 std::optional<qint64> integerOf(const QJsonValue& value) {

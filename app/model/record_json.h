@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
-
 #include <optional>
 
 #include "video_list_model.h"

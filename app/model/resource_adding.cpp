@@ -49,11 +49,10 @@ VideoList addPaths(const QStringList& paths, PathKind kind) {
     }
     const qint64 id = registerPath(decoded);
     const bool folder = kind == PathKind::Folder;
-    added.append(makeVideoListModel(displayNameOf(decoded), {},
-                                    folder ? QStringLiteral("defaultFolder")
-                                           : fileImageName(decoded),
-                                    decoded, folder ? AddType::kFolder : AddType::kFile, {}, {},
-                                    {}, id));
+    added.append(
+        makeVideoListModel(displayNameOf(decoded), {},
+                           folder ? QStringLiteral("defaultFolder") : fileImageName(decoded),
+                           decoded, folder ? AddType::kFolder : AddType::kFile, {}, {}, {}, id));
   }
   return added;
 }
@@ -62,18 +61,18 @@ VideoList addPaths(const QStringList& paths, PathKind kind) {
 
 const QStringList& acceptedVideoExtensions() {
   static const QStringList extensions{
-      QStringLiteral("mp4"),   QStringLiteral("flv"),  QStringLiteral("f4v"),
-      QStringLiteral("webm"),  QStringLiteral("m4v"),  QStringLiteral("mov"),
-      QStringLiteral("3gp"),   QStringLiteral("3g2"),  QStringLiteral("rm"),
-      QStringLiteral("rmvb"),  QStringLiteral("wmv"),  QStringLiteral("avi"),
-      QStringLiteral("asf"),   QStringLiteral("mpg"),  QStringLiteral("mpeg"),
-      QStringLiteral("mpe"),   QStringLiteral("ts"),   QStringLiteral("div"),
-      QStringLiteral("dv"),    QStringLiteral("divx"), QStringLiteral("vob"),
-      QStringLiteral("dat"),   QStringLiteral("mkv"),  QStringLiteral("lavf"),
-      QStringLiteral("cpk"),   QStringLiteral("dirac"), QStringLiteral("ram"),
-      QStringLiteral("qt"),    QStringLiteral("fli"),  QStringLiteral("flc"),
-      QStringLiteral("mod"),   QStringLiteral("iso"),  QStringLiteral("srt"),
-      QStringLiteral("ass"),   QStringLiteral("ssa"),  QStringLiteral("sup")};
+      QStringLiteral("mp4"),  QStringLiteral("flv"),   QStringLiteral("f4v"),
+      QStringLiteral("webm"), QStringLiteral("m4v"),   QStringLiteral("mov"),
+      QStringLiteral("3gp"),  QStringLiteral("3g2"),   QStringLiteral("rm"),
+      QStringLiteral("rmvb"), QStringLiteral("wmv"),   QStringLiteral("avi"),
+      QStringLiteral("asf"),  QStringLiteral("mpg"),   QStringLiteral("mpeg"),
+      QStringLiteral("mpe"),  QStringLiteral("ts"),    QStringLiteral("div"),
+      QStringLiteral("dv"),   QStringLiteral("divx"),  QStringLiteral("vob"),
+      QStringLiteral("dat"),  QStringLiteral("mkv"),   QStringLiteral("lavf"),
+      QStringLiteral("cpk"),  QStringLiteral("dirac"), QStringLiteral("ram"),
+      QStringLiteral("qt"),   QStringLiteral("fli"),   QStringLiteral("flc"),
+      QStringLiteral("mod"),  QStringLiteral("iso"),   QStringLiteral("srt"),
+      QStringLiteral("ass"),  QStringLiteral("ssa"),   QStringLiteral("sup")};
   return extensions;
 }
 
@@ -160,13 +159,13 @@ VideoList loadResourceModels(const QString& tabType) {
 
 VideoListModelPtr makeURLModel(const QString& url) {
   const qint64 id = CppWrapper().AddHttpResource(url);
-  return makeVideoListModel(url, {}, QStringLiteral("defaultUrlVideo"), url, AddType::kURL, {},
-                            {}, {}, id);
+  return makeVideoListModel(url, {}, QStringLiteral("defaultUrlVideo"), url, AddType::kURL, {}, {},
+                            {}, id);
 }
 
-VideoListModelPtr makeServerModel(const QString& name, const QString& address,
-                                  const QString& type, const QString& domain,
-                                  const QString& port, const QString& coding, qint64 lID) {
+VideoListModelPtr makeServerModel(const QString& name, const QString& address, const QString& type,
+                                  const QString& domain, const QString& port, const QString& coding,
+                                  qint64 lID) {
   return makeVideoListModel(name, {}, serverImageName(type), address, type, domain, port, coding,
                             lID);
 }

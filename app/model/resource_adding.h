@@ -40,9 +40,9 @@ VideoList loadResourceModels(const QString& tabType);
 // Registers the URL and makes its record; checks and saves nothing.
 VideoListModelPtr makeURLModel(const QString& url);
 // A media-server record; no engine call.
-VideoListModelPtr makeServerModel(const QString& name, const QString& address,
-                                  const QString& type, const QString& domain,
-                                  const QString& port, const QString& coding, qint64 lID);
+VideoListModelPtr makeServerModel(const QString& name, const QString& address, const QString& type,
+                                  const QString& domain, const QString& port, const QString& coding,
+                                  qint64 lID);
 // At start: registers the stored URLs, folders, files and media servers again in that order,
 // rewrites the four stored lists with this run's ids, and returns the folders then the files.
 VideoList reloadStoredResources();

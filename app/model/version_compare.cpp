@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
-
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -97,45 +96,44 @@ void VersionCompare::checkForUpdate(std::function<void(bool)> completion) {
 
   QNetworkRequest request(url);
   request.setTransferTimeout(kTimeoutMillis);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                       QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
   QNetworkReply* reply = network_.get(request);
   QPointer<VersionCompare> self(this);
-  connect(reply, &QNetworkReply::finished, reply,
-          [self, reply, completion = std::move(completion)]() mutable {
-            reply->deleteLater();
-            if (!self) return;
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            // A reply without an HTTP status never reached the server's answer.
-            if (!status.isValid()) {
-              printLine(QStringLiteral("Error fetching update information: ") +
-                        reply->errorString());
-              return;
-            }
-            const int code = status.toInt();
-            if (code < 200 || code > 299) {
-              printLine(QStringLiteral("Invalid server response."));
-              return;
-            }
-            QString error;
-            const auto info = decodeVersionInfo(reply->readAll(), error);
-            if (!info) {
-              printLine(QStringLiteral("Error decoding JSON: ") + error);
-              return;
-            }
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, version = info->version, completion = std::move(completion)] {
-                  if (!self) return;
-                  self->latestVersion = version;
-                  if (completion) {
-                    completion(compareVersions(self->localVersion, self->latestVersion) == -1);
-                  }
-                },
-                Qt::QueuedConnection);
-          });
+  connect(
+      reply, &QNetworkReply::finished, reply,
+      [self, reply, completion = std::move(completion)]() mutable {
+        reply->deleteLater();
+        if (!self) return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // A reply without an HTTP status never reached the server's answer.
+        if (!status.isValid()) {
+          printLine(QStringLiteral("Error fetching update information: ") + reply->errorString());
+          return;
+        }
+        const int code = status.toInt();
+        if (code < 200 || code > 299) {
+          printLine(QStringLiteral("Invalid server response."));
+          return;
+        }
+        QString error;
+        const auto info = decodeVersionInfo(reply->readAll(), error);
+        if (!info) {
+          printLine(QStringLiteral("Error decoding JSON: ") + error);
+          return;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, version = info->version, completion = std::move(completion)] {
+              if (!self) return;
+              self->latestVersion = version;
+              if (completion) {
+                completion(compareVersions(self->localVersion, self->latestVersion) == -1);
+              }
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 int VersionCompare::compareVersions(const QString& a, const QString& b) {

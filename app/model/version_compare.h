@@ -8,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 
 struct VersionInfo {

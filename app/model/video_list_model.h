@@ -11,7 +11,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
-
 #include <memory>
 
 class VideoListModel {

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstdlib>
 
 namespace pontabo::test {
@@ -20,10 +19,10 @@ inline void isolateUserDirectories() {
 
 }  // namespace pontabo::test
 
-#define PONTABO_QT_TEST_MAIN(TestObject)            \
-  int main(int argc, char** argv) {                 \
-    pontabo::test::isolateUserDirectories();        \
-    QCoreApplication app(argc, argv);               \
-    TestObject test;                                \
-    return QTest::qExec(&test, argc, argv);         \
+#define PONTABO_QT_TEST_MAIN(TestObject)     \
+  int main(int argc, char** argv) {          \
+    pontabo::test::isolateUserDirectories(); \
+    QCoreApplication app(argc, argv);        \
+    TestObject test;                         \
+    return QTest::qExec(&test, argc, argv);  \
   }

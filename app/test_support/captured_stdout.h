@@ -3,12 +3,12 @@
 // Captures what the process writes to standard output while the object lives; text() reads
 // it so far. Used to check the model's printed lines.
 
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryFile>
-
 #include <cstdio>
-#include <unistd.h>
 
 namespace pontabo::test {
 

@@ -2,6 +2,8 @@
 // netns-run) and a real credential store (run-with-keyring). The model exists once per
 // process, so each scenario is its own CTest entry (the function name is the argument).
 
+#include "pre_view_model.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
@@ -9,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -20,7 +21,6 @@
 #include "captured_stdout.h"
 #include "engine_registry_view.h"
 #include "model_test_helpers.h"
-#include "pre_view_model.h"
 #include "resource_adding.h"
 #include "storage_manager.h"
 #include "version_compare.h"
@@ -136,8 +136,9 @@ class PreViewModelTest : public QObject {
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));
     const QString key = dir.filePath(QStringLiteral("key.pem"));
     QVERIFY(pontabo::test::makeCertificate(
-        cert, key, {QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")}));
+        cert, key,
+        {QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+         QStringLiteral("subjectAltName=IP:127.0.0.1")}));
     pontabo::test::trustOnlyInThisProcess(cert);
     pontabo::test::VersionServer server;
     QVERIFY(server.start(cert, key));
@@ -206,8 +207,7 @@ class PreViewModelTest : public QObject {
     QVERIFY(raiseFromEngineThread(1, static_cast<int32_t>(third)));
     QTRY_COMPARE_WITH_TIMEOUT(StorageManager().loadResources(AddType::kURL).size(), 1, 10000);
     QVERIFY(model.modelArray().isEmpty());
-    QCOMPARE(addressesOf(StorageManager().loadResources(AddType::kURL)),
-             QStringList{addresses[0]});
+    QCOMPARE(addressesOf(StorageManager().loadResources(AddType::kURL)), QStringList{addresses[0]});
 
     // An unknown id rewrites the stored list unchanged.
     StorageManager().userDefaults.setValue(
@@ -220,8 +220,7 @@ class PreViewModelTest : public QObject {
     unknown.restore();
     const QString after = StorageManager().userDefaults.value(StorageKey::kNetURLs).toString();
     QCOMPARE(after, before.trimmed());
-    QCOMPARE(addressesOf(StorageManager().loadResources(AddType::kURL)),
-             QStringList{addresses[0]});
+    QCOMPARE(addressesOf(StorageManager().loadResources(AddType::kURL)), QStringList{addresses[0]});
   }
 };
 

@@ -48,10 +48,10 @@ class RecordsTest : public QObject {
   void recordRoundTripsThroughJson() {
     QFETCH(QByteArray, image);
     QFETCH(qint64, lID);
-    const auto record = makeVideoListModel(
-        QStringLiteral("srv"), image, QStringLiteral("defaultFTP"), QStringLiteral("10.0.0.5"),
-        AddType::kServerFTP, QStringLiteral("GBK"), QStringLiteral("21"),
-        QStringLiteral("UTF-8"), lID);
+    const auto record =
+        makeVideoListModel(QStringLiteral("srv"), image, QStringLiteral("defaultFTP"),
+                           QStringLiteral("10.0.0.5"), AddType::kServerFTP, QStringLiteral("GBK"),
+                           QStringLiteral("21"), QStringLiteral("UTF-8"), lID);
     const QByteArray json = encodeRecordList({record});
     QVERIFY(!json.contains(' '));  // compact
     const QJsonObject object = QJsonDocument::fromJson(json).array().at(0).toObject();
@@ -84,8 +84,9 @@ class RecordsTest : public QObject {
     QTest::newRow("two records") << "[" + good + "," + good + "]" << 2;
     QTest::newRow("extra members ignored") << "[" + recordText("extra", "[1,2]") + "]" << 1;
     QTest::newRow("members in another order")
-        << QByteArray(R"([{"lID":1,"coding":"","port":"","domain":"","type":"addTypeFile",)"
-                      R"("address":"/a.mp4","imageName":"defaultVideo","image":"","name":"a.mp4"}])")
+        << QByteArray(
+               R"([{"lID":1,"coding":"","port":"","domain":"","type":"addTypeFile",)"
+               R"("address":"/a.mp4","imageName":"defaultVideo","image":"","name":"a.mp4"}])")
         << 1;
     QTest::newRow("lID written as 5.0") << "[" + recordText("lID", "5.0") + "]" << 1;
     QTest::newRow("missing coding") << "[" + good + "," + recordText("coding") + "]" << -1;

@@ -1,21 +1,21 @@
 // Adding files, folders, URLs and servers with real files and the real engine registry
 // (run under netns-run: registering opens nothing, but the engine is the engine).
 
+#include "resource_adding.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <string>
 
 #include "add_type.h"
 #include "app_test_main.h"
-#include "engine_registry_view.h"
-#include "model_test_helpers.h"
 #include "captured_stdout.h"
+#include "engine_registry_view.h"
 #include "engine_state.h"
+#include "model_test_helpers.h"
 #include "mutex.h"
-#include "resource_adding.h"
 #include "storage_manager.h"
 
 namespace {
@@ -68,8 +68,8 @@ class ResourceAddingTest : public QObject {
     QTest::newRow("ass") << QStringLiteral("talk.ass") << QStringLiteral("subtitle");
     QTest::newRow("Sup") << QStringLiteral("talk.Sup") << QStringLiteral("subtitle");
     QTest::newRow("mkv") << QStringLiteral("film.mkv") << QStringLiteral("defaultVideo");
-    QTest::newRow("dotted folder, mp4") << QStringLiteral("a.iso.d/film.mp4")
-                                        << QStringLiteral("defaultVideo");
+    QTest::newRow("dotted folder, mp4")
+        << QStringLiteral("a.iso.d/film.mp4") << QStringLiteral("defaultVideo");
   }
   void fileIcons() {
     QFETCH(QString, fileName);
@@ -88,8 +88,8 @@ class ResourceAddingTest : public QObject {
     QTest::addColumn<QString>("second");
     QTest::newRow("same text") << QStringLiteral("clip.mp4") << QStringLiteral("clip.mp4");
     // Composed and decomposed é are canonically equivalent.
-    QTest::newRow("canonically equal") << QStringLiteral("Caf\u00e9.mp4")
-                                       << QStringLiteral("Cafe\u0301.mp4");
+    QTest::newRow("canonically equal")
+        << QStringLiteral("Caf\u00e9.mp4") << QStringLiteral("Cafe\u0301.mp4");
   }
   void sameNameInAnotherFolderIsDropped() {
     QFETCH(QString, first);
@@ -97,7 +97,8 @@ class ResourceAddingTest : public QObject {
     const QString a = makeFile(QStringLiteral("a/") + first);
     const QString b = makeFile(QStringLiteral("b/") + second);
     QCOMPARE(addResources({QUrl::fromLocalFile(a)}, AddType::kFile).size(), 1);
-    const QString storedBefore = StorageManager().userDefaults.value(StorageKey::kLocalFiles).toString();
+    const QString storedBefore =
+        StorageManager().userDefaults.value(StorageKey::kLocalFiles).toString();
     QVERIFY(addResources({QUrl::fromLocalFile(b)}, AddType::kFile).isEmpty());
     QCOMPARE(StorageManager().userDefaults.value(StorageKey::kLocalFiles).toString(), storedBefore);
     QVERIFY(registeredPathId(b) >= 0);  // the engine keeps the registration

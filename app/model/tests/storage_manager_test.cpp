@@ -1,5 +1,7 @@
 // StorageManager over a real settings file and a real Secret Service (run-with-keyring).
 
+#include "storage_manager.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QHostInfo>
@@ -8,10 +10,9 @@
 
 #include "add_type.h"
 #include "app_test_main.h"
-#include "model_test_helpers.h"
 #include "credential_store.h"
+#include "model_test_helpers.h"
 #include "record_json.h"
-#include "storage_manager.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ using pontabo::test::namesOf;
 class StorageManagerTest : public QObject {
   Q_OBJECT
 
-  static bool unreachableStore() { return qEnvironmentVariableIsSet("PONTABO_NO_CREDENTIAL_STORE"); }
+  static bool unreachableStore() {
+    return qEnvironmentVariableIsSet("PONTABO_NO_CREDENTIAL_STORE");
+  }
 
  private slots:
   void init() {
@@ -114,11 +117,10 @@ class StorageManagerTest : public QObject {
 
   void localListIsSplitIntoFilesAndFolders() {
     StorageManager storage;
-    storage.saveLocalResources({record(QStringLiteral("A"), AddType::kFolder),
-                                record(QStringLiteral("B"), AddType::kFile),
-                                record(QStringLiteral("U"), AddType::kURL),
-                                record(QStringLiteral("C"), AddType::kFolder),
-                                record(QStringLiteral("D"), AddType::kFile)});
+    storage.saveLocalResources(
+        {record(QStringLiteral("A"), AddType::kFolder), record(QStringLiteral("B"), AddType::kFile),
+         record(QStringLiteral("U"), AddType::kURL), record(QStringLiteral("C"), AddType::kFolder),
+         record(QStringLiteral("D"), AddType::kFile)});
     QCOMPARE(namesOf(storage.loadResources(AddType::kFile)),
              (QStringList{QStringLiteral("B"), QStringLiteral("D")}));
     QCOMPARE(namesOf(storage.loadResources(AddType::kFolder)),
@@ -134,15 +136,15 @@ class StorageManagerTest : public QObject {
     QTest::addColumn<QVariant>("value");
     QTest::newRow("number") << QVariant(5);
     QTest::newRow("text of a number") << QVariant(QStringLiteral("5"));
-    QTest::newRow("text of an object")
-        << QVariant(QString::fromUtf8(
-               QJsonDocument(recordToJson(*record(QStringLiteral("x"), AddType::kURL)))
-                   .toJson(QJsonDocument::Compact)));
+    QTest::newRow("text of an object") << QVariant(
+        QString::fromUtf8(QJsonDocument(recordToJson(*record(QStringLiteral("x"), AddType::kURL)))
+                              .toJson(QJsonDocument::Compact)));
     QTest::newRow("not JSON") << QVariant(QStringLiteral("[{\"name\""));
-    QTest::newRow("list of texts") << QVariant(QStringList{QStringLiteral("[]"), QStringLiteral("[]")});
-    QTest::newRow("lID as string")
-        << QVariant(QStringLiteral(R"([{"name":"n","image":"","imageName":"i","address":"a",)"
-                                   R"("type":"addTypeURL","domain":"","port":"","coding":"","lID":"1"}])"));
+    QTest::newRow("list of texts")
+        << QVariant(QStringList{QStringLiteral("[]"), QStringLiteral("[]")});
+    QTest::newRow("lID as string") << QVariant(
+        QStringLiteral(R"([{"name":"n","image":"","imageName":"i","address":"a",)"
+                       R"("type":"addTypeURL","domain":"","port":"","coding":"","lID":"1"}])"));
   }
   void badStoredValuesReadAsEmpty() {
     QFETCH(QVariant, value);

@@ -1,6 +1,8 @@
 // The update check against a local HTTPS server with a certificate made for the test and
 // trusted only inside this process; the version comparison rules.
 
+#include "version_compare.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,13 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
 #include <optional>
 
 #include "app_test_main.h"
 #include "captured_stdout.h"
 #include "version_server.h"
-#include "version_compare.h"
 
 using pontabo::test::makeCertificate;
 using pontabo::test::VersionServer;
@@ -27,9 +27,10 @@ class VersionCompareTest : public QObject {
     QVERIFY(scratch_.isValid());
     cert_ = scratch_.filePath(QStringLiteral("cert.pem"));
     key_ = scratch_.filePath(QStringLiteral("key.pem"));
-    QVERIFY(makeCertificate(cert_, key_, {QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                                          QStringLiteral("-addext"),
-                                          QStringLiteral("subjectAltName=IP:127.0.0.1")}));
+    QVERIFY(makeCertificate(
+        cert_, key_,
+        {QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+         QStringLiteral("subjectAltName=IP:127.0.0.1")}));
     pontabo::test::trustOnlyInThisProcess(cert_);
   }
 
@@ -75,16 +76,17 @@ class VersionCompareTest : public QObject {
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("404") << QByteArray("404 Not Found") << QByteArray("no") << QByteArray("Invalid server response.\n");
+    QTest::newRow("404") << QByteArray("404 Not Found") << QByteArray("no")
+                         << QByteArray("Invalid server response.\n");
     QTest::newRow("500 with a good body")
         << QByteArray("500 Internal Server Error") << QByteArray(R"({"version":"9"})")
         << QByteArray("Invalid server response.\n");
-    QTest::newRow("version a number")
-        << QByteArray("200 OK") << QByteArray(R"({"version":1.3})") << QByteArray("Error decoding JSON: ");
-    QTest::newRow("version missing")
-        << QByteArray("200 OK") << QByteArray(R"({"Version":"1.3"})") << QByteArray("Error decoding JSON: ");
-    QTest::newRow("not JSON")
-        << QByteArray("200 OK") << QByteArray("<html></html>") << QByteArray("Error decoding JSON: ");
+    QTest::newRow("version a number") << QByteArray("200 OK") << QByteArray(R"({"version":1.3})")
+                                      << QByteArray("Error decoding JSON: ");
+    QTest::newRow("version missing") << QByteArray("200 OK") << QByteArray(R"({"Version":"1.3"})")
+                                     << QByteArray("Error decoding JSON: ");
+    QTest::newRow("not JSON") << QByteArray("200 OK") << QByteArray("<html></html>")
+                              << QByteArray("Error decoding JSON: ");
     QTest::newRow("array") << QByteArray("200 OK") << QByteArray(R"(["1.3"])")
                            << QByteArray("Error decoding JSON: ");
   }
@@ -113,7 +115,8 @@ class VersionCompareTest : public QObject {
     QTemporaryDir other;
     const QString cert = other.filePath(QStringLiteral("c.pem"));
     const QString key = other.filePath(QStringLiteral("k.pem"));
-    QVERIFY(makeCertificate(cert, key, {QStringLiteral("-subj"), QStringLiteral("/CN=other.test")}));
+    QVERIFY(
+        makeCertificate(cert, key, {QStringLiteral("-subj"), QStringLiteral("/CN=other.test")}));
     VersionServer server;
     QVERIFY(server.start(cert, key));
     server.body = R"({"version":"9"})";

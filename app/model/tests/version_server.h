@@ -10,7 +10,6 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QStringList>
-
 #include <cstdlib>
 #include <memory>
 
@@ -59,14 +58,14 @@ class VersionServer : public QObject {
 
 // A self-signed certificate and its key, made by openssl with the given subject options
 // (texts of our own, without quotes).
-inline bool makeCertificate(const QString& certFile, const QString& keyFile, const QStringList& subject) {
+inline bool makeCertificate(const QString& certFile, const QString& keyFile,
+                            const QStringList& subject) {
   QStringList words{QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout"),
                     keyFile, QStringLiteral("-out"), certFile};
   for (const QString& option : subject) words << QStringLiteral("'") + option + QStringLiteral("'");
   const QByteArray command = (words.join(u' ') + QStringLiteral(" 2>/dev/null")).toLocal8Bit();
   return std::system(command.constData()) == 0;
 }
-
 
 // Adds the certificate to this process's default trust, and nowhere else.
 inline void trustOnlyInThisProcess(const QString& certFile) {

@@ -1,11 +1,12 @@
 // The credential store against a real Secret Service (run-with-keyring starts a private one).
 
+#include "credential_store.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
 #include "app_test_main.h"
-#include "credential_store.h"
 #include "settings_store.h"
 
 using pontabo::CredentialStore;
