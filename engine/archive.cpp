@@ -76,13 +76,15 @@ uint64_t remainingBytes(iArc& arc) {
 
 // Both fields move their bytes in one SerializeBytes call rather than one per item; the
 // bytes written and read are the same as item by item, where a load stops at the end.
+iArc& storeString(iArc& arc, std::string_view text) {
+  uint64_t length = std::min<uint64_t>(text.size(), kMaxStoredTextBytes);
+  arc.Serialize(length);
+  arc.SerializeBytes(const_cast<char*>(text.data()), length);
+  return arc;
+}
+
 iArc& transferString(iArc& arc, std::string& text) {
-  if (arc.IsStoring()) {
-    uint64_t length = std::min<uint64_t>(text.size(), kMaxStoredTextBytes);
-    arc.Serialize(length);
-    arc.SerializeBytes(text.data(), length);
-    return arc;
-  }
+  if (arc.IsStoring()) return storeString(arc, text);
   uint64_t length = 0;
   arc.Serialize(length);
   text.clear();

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pontabo {
@@ -80,6 +81,8 @@ class v4MemWrite final : public iStoreArc {
   std::vector<uint8_t> takeBytes() { return std::move(buffer_); }
   bool empty() const { return buffer_.empty(); }
   void clear() { buffer_.clear(); }
+  // Room for `n` bytes in all, so that a message of known size is written without regrowth.
+  void reserve(uint64_t n) { buffer_.reserve(n); }
 
   // Overwrites bytes already written (used to patch a length once the body is known).
   void patch(uint64_t offset, const void* data, uint64_t n);
@@ -111,6 +114,8 @@ inline constexpr uint64_t kMaxStoredListItems = 2048;
 
 // Text field: u64 byte count, then the bytes (no terminator, no conversion).
 iArc& transferString(iArc& arc, std::string& text);
+// The storing half of transferString, for texts held in other string types.
+iArc& storeString(iArc& arc, std::string_view text);
 // List field: u64 item count, then 4-byte items.
 iArc& transferU32List(iArc& arc, std::vector<uint32_t>& items);
 

@@ -54,9 +54,10 @@ Immortal<std::vector<uint8_t>> catalogueFrame;
 Immortal<std::vector<uint8_t>> bannedNoticeFrame;
 
 uint32_t nextPathId = 0;
-Immortal<std::unordered_map<std::string, uint32_t>> pathIds;
-Immortal<std::unordered_map<uint32_t, std::string>> pathsById;
+Immortal<PathIdMap> pathIds;
+Immortal<std::vector<const std::string*>> pathsById;
 
+Immortal<std::unordered_map<uint32_t, int64_t>> fileSizeById;
 Immortal<std::unordered_map<std::string, int64_t>> fileSizeCache;
 
 }  // namespace pontabo

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -72,9 +73,20 @@ extern Immortal<std::vector<uint8_t>> catalogueFrame GUARDED_BY(catalogueMutex);
 extern Immortal<std::vector<uint8_t>> bannedNoticeFrame GUARDED_BY(catalogueMutex);
 
 extern uint32_t nextPathId GUARDED_BY(pathIdsMutex);
-extern Immortal<std::unordered_map<std::string, uint32_t>> pathIds GUARDED_BY(pathIdsMutex);
-extern Immortal<std::unordered_map<uint32_t, std::string>> pathsById GUARDED_BY(pathIdsMutex);
+// Looks texts up without making a std::string of them.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using PathIdMap = std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>>;
+extern Immortal<PathIdMap> pathIds GUARDED_BY(pathIdsMutex);
+// pathsById[id - 1] is the key of that id's entry in pathIds (entries are never removed, and
+// the keys of an unordered_map do not move), so each path is held once.
+extern Immortal<std::vector<const std::string*>> pathsById GUARDED_BY(pathIdsMutex);
 
+// The size cache: by path id for paths that have one (every listed path), by path text for
+// the others; an entry by id takes precedence.
+extern Immortal<std::unordered_map<uint32_t, int64_t>> fileSizeById GUARDED_BY(sizeCacheMutex);
 extern Immortal<std::unordered_map<std::string, int64_t>> fileSizeCache GUARDED_BY(sizeCacheMutex);
 
 }  // namespace pontabo

@@ -13,10 +13,14 @@ std::vector<std::string> mediaExtensionsInBuildOrder() {
 // std::string compares with char_traits<char>::compare, which is memcmp: unsigned bytes.
 void sortByteWise(std::vector<std::string>& texts) { std::sort(texts.begin(), texts.end()); }
 
-bool isMediaExtension(const std::vector<std::string>& sorted, std::string_view ext) {
+const std::string* findMediaExtension(const std::vector<std::string>& sorted, std::string_view ext) {
   const auto it = std::lower_bound(sorted.begin(), sorted.end(), ext,
                                    [](const std::string& a, std::string_view b) { return a < b; });
-  return it != sorted.end() && *it == ext;
+  return it != sorted.end() && *it == ext ? &*it : nullptr;
+}
+
+bool isMediaExtension(const std::vector<std::string>& sorted, std::string_view ext) {
+  return findMediaExtension(sorted, ext) != nullptr;
 }
 
 }  // namespace pontabo

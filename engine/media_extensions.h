@@ -16,5 +16,7 @@ void sortByteWise(std::vector<std::string>& texts);
 
 // Binary search with the byte-wise comparison of a sorted list, then an exact comparison.
 bool isMediaExtension(const std::vector<std::string>& sorted, std::string_view ext);
+// The same search; the list's entry that equals ext, or null.
+const std::string* findMediaExtension(const std::vector<std::string>& sorted, std::string_view ext);
 
 }  // namespace pontabo

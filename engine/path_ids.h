@@ -9,16 +9,22 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "locks.h"
 
 namespace pontabo {
 
-uint32_t getPathId(const std::string& path) EXCLUDES(pathIdsMutex);
+uint32_t getPathId(std::string_view path) EXCLUDES(pathIdsMutex);
 // "" for an id that has no path.
 std::string getPathById(uint32_t id) EXCLUDES(pathIdsMutex);
 
 void setCachedFileSize(const std::string& path, int64_t size) EXCLUDES(sizeCacheMutex);
+// The same for paths that have these ids, under one lock.
+void setCachedFileSizes(const std::vector<std::pair<uint32_t, int64_t>>& sizes)
+    EXCLUDES(sizeCacheMutex);
 // 0 for a path that is not in the cache.
 int64_t getCachedFileSize(const std::string& path) EXCLUDES(sizeCacheMutex);
 

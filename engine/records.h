@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "archive.h"
@@ -34,6 +35,8 @@ struct FileFolderResource {
   uint32_t id = 0;
   std::string path;        // exactly as the application gave it
   v4MemWrite cachedBlock;  // this resource's folder block; empty = scan again
+  // The path ids of the files that cachedBlock lists (kept with it by the catalogue builder).
+  std::vector<uint32_t> cachedFileIds;
   // Counts every emptying of cachedBlock by the registry (re-add, refresh), so that the
   // catalogue builder can tell a block built from an older copy from a current one.
   uint64_t blockGeneration = 0;
@@ -92,6 +95,8 @@ class Transfer {
   ~Transfer();
 
   // Closes any open file, then sizes and opens `path` for reading and sets the first window.
+  // The path itself is stored by the OpenFile request, so that a newer request that comes in
+  // while an older one is being opened is never overwritten.
   void open(const std::string& path) EXCLUDES(mutex);
   // Closes the file, zeroes size and positions, and returns every queued chunk to the pool.
   void close() EXCLUDES(mutex);
@@ -107,6 +112,8 @@ class Transfer {
   int64_t windowEnd GUARDED_BY(mutex) = 0;
   int32_t seekPending GUARDED_BY(mutex) = 0;
   int32_t priority GUARDED_BY(mutex) = 0;
+  // Counts OpenFile requests, so that the reader can tell whether one came in while it opened.
+  uint64_t openRequests GUARDED_BY(mutex) = 0;
   std::deque<Chunk*> queue GUARDED_BY(mutex);
 
   // Reader thread only.
@@ -114,7 +121,9 @@ class Transfer {
   int64_t readPos = 0;
 };
 
-// Room reserved in a device's transfer list, so that appending never moves it.
+// Room reserved in a device's transfer list, so that appending never moves it. A device never
+// holds more records than this: once the list is full, an OpenFile for a new transfer id takes
+// over a record that has finished (see session_requests.cpp) or is ignored.
 inline constexpr size_t kMaxTransfersPerDevice = 100000;
 
 // One headset, by guid. Every field is guarded by devicesMutex.
@@ -136,6 +145,11 @@ struct Device {
   uint16_t port GUARDED_BY(devicesMutex) = 0;  // network byte order, as in the socket address
   std::vector<uint8_t> rxBuffer GUARDED_BY(devicesMutex);
   std::vector<Transfer*> transfers GUARDED_BY(devicesMutex);
+  // The record of each transfer id (ids are unique within a device), so that a request finds
+  // its transfer without walking the list. Only the receiver changes transfer ids.
+  std::unordered_map<uint64_t, Transfer*> transfersById GUARDED_BY(devicesMutex);
+  // Where the search for a finished record to take over starts once the list is full.
+  size_t reuseCursor GUARDED_BY(devicesMutex) = 0;
 };
 
 // An accepted connection whose hello has not been read yet.

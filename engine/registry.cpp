@@ -21,6 +21,7 @@ auto findById(Records& records, uint32_t id) {
 
 void emptyCachedBlock(FileFolderResource& record) {
   record.cachedBlock = v4MemWrite();
+  record.cachedFileIds.clear();
   ++record.blockGeneration;
 }
 

@@ -32,7 +32,6 @@ void Transfer::open(const std::string& newPath) {
   {
     MutexLock lock(mutex);
     size = fileSize;
-    path = newPath;
   }
   file = std::fopen(newPath.c_str(), "rbe");
   if (file == nullptr) return;

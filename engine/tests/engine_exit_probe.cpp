@@ -9,6 +9,7 @@
 #include "chunk_pool.h"
 #include "engine.h"
 #include "path_ids.h"
+#include "threads.h"
 
 namespace {
 
@@ -31,10 +32,29 @@ void* busyLoop(void* seed) {
   return nullptr;
 }
 
+template <void (*body)(pontabo::ThreadFlag*, pontabo::ThreadFlag*)>
+void* engineThread(void* running) {
+  body(&pontabo::stopFlag, static_cast<pontabo::ThreadFlag*>(running));
+  return nullptr;
+}
+
+void startEngineThread(void* (*entry)(void*), pontabo::ThreadFlag& running) {
+  pthread_t thread;
+  pthread_create(&thread, nullptr, entry, &running);
+}
+
 }  // namespace
 
 int main() {
+  // The five engine threads, in the order in which the application starts them.
+  startEngineThread(engineThread<pontabo::runCatalogueThread>, pontabo::catalogueThreadRunning);
+  startEngineThread(engineThread<pontabo::runSendThread>, pontabo::sendThreadRunning);
+  startEngineThread(engineThread<pontabo::runReceiveThread>, pontabo::receiveThreadRunning);
+  startEngineThread(engineThread<pontabo::runReadThread>, pontabo::readThreadRunning);
+  startEngineThread(engineThread<pontabo::runListenThread>, pontabo::listenThreadRunning);
   pontabo::initEngine(20330, 20331, 16008, "probe", "", 0);
+  // A folder big enough that the process exits while it is being scanned.
+  pontabo::addFolderResource("/usr/share");
   for (uintptr_t i = 0; i < 6; ++i) {
     pthread_t thread;
     pthread_create(&thread, nullptr, busyLoop, reinterpret_cast<void*>(i));

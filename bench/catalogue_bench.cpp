@@ -1,0 +1,163 @@
+// Catalogue benchmark: one full build of a large folder's catalogue block against
+// `find <root> -type f` over the same warm tree. Opens no sockets.
+//
+//   catalogue_bench [base directory (default /tmp)] [--keep]
+//
+// Generates 100,000 files in 5,000 directories (70% with media extensions, mixed depths)
+// below a fresh directory in the base, warms both, then times five runs of each and prints
+// the medians, their ratio, files per second and the peak resident memory.
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "folder_block.h"
+#include "media_extensions.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kDirectories = 5000;
+constexpr int kFiles = 100000;
+constexpr int kRuns = 5;
+
+const char* const kMediaNames[] = {"mp4", "mkv", "MP4", "avi", "mov", "ts", "m4v", "webm", "srt"};
+const char* const kOtherNames[] = {"txt", "jpg", "nfo", "png"};
+
+bool makeTree(const std::string& root) {
+  std::mt19937 random(20330);
+  std::vector<std::string> dirs{root};
+  for (int d = 1; d < kDirectories; ++d) {
+    // A random earlier directory as parent gives a tree of mixed depths (about 9 on average).
+    const std::string& parent = dirs[random() % dirs.size()];
+    dirs.push_back(parent + "/dir" + std::to_string(d));
+    if (::mkdir(dirs.back().c_str(), 0755) != 0) return false;
+  }
+  for (int f = 0; f < kFiles; ++f) {
+    const bool media = random() % 100 < 70;
+    const char* ext = media ? kMediaNames[random() % std::size(kMediaNames)]
+                            : kOtherNames[random() % std::size(kOtherNames)];
+    const std::string path =
+        dirs[static_cast<size_t>(f % kDirectories)] + "/clip_" + std::to_string(f) + "." + ext;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    // Sparse: sizes without writing data.
+    const bool sized = ::ftruncate(fd, static_cast<off_t>(random() % (1 << 30))) == 0;
+    ::close(fd);
+    if (!sized) return false;
+  }
+  return true;
+}
+
+int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double runFind(const std::string& root) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string rootArg = root;
+  char findName[] = "find";
+  char typeOption[] = "-type";
+  char typeFile[] = "f";
+  char* argv[] = {findName, rootArg.data(), typeOption, typeFile, nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "cannot run find\n");
+    std::exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const double seconds = secondsSince(start);
+  posix_spawn_file_actions_destroy(&actions);
+  return seconds;
+}
+
+struct BuildResult {
+  double seconds = 0;
+  size_t blockBytes = 0;
+  size_t files = 0;
+};
+
+BuildResult runBuild(const std::string& root, const std::vector<std::string>& extensions) {
+  std::vector<uint32_t> fileIds;
+  const auto start = std::chrono::steady_clock::now();
+  const pontabo::v4MemWrite block = pontabo::buildFolderBlock(root, extensions, &fileIds);
+  return {secondsSince(start), block.bytes().size(), fileIds.size()};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string base = "/tmp";
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--keep") == 0) {
+      keep = true;
+    } else {
+      base = argv[i];
+    }
+  }
+  std::string root = base + "/pontabo-catalogue-bench-XXXXXX";
+  if (::mkdtemp(root.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  std::printf("tree: %s (%d files in %d directories)\n", root.c_str(), kFiles, kDirectories);
+  std::fflush(stdout);
+  if (!makeTree(root)) {
+    std::perror("generating the tree");
+    return 1;
+  }
+
+  std::vector<std::string> extensions = pontabo::mediaExtensionsInBuildOrder();
+  pontabo::sortByteWise(extensions);
+
+  runFind(root);  // warm the tree for both
+  runBuild(root, extensions);
+  std::vector<double> findTimes;
+  std::vector<double> buildTimes;
+  BuildResult last;
+  for (int run = 0; run < kRuns; ++run) {
+    findTimes.push_back(runFind(root));
+    last = runBuild(root, extensions);
+    buildTimes.push_back(last.seconds);
+  }
+  const double find = median(findTimes);
+  const double build = median(buildTimes);
+
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("catalogue block build: %.1f ms (median of %d), %zu media files listed, %zu bytes\n",
+              build * 1000, kRuns, last.files, last.blockBytes);
+  std::printf("find -type f:          %.1f ms (median of %d)\n", find * 1000, kRuns);
+  std::printf("ratio build / find:    %.2f\n", build / find);
+  std::printf("files per second:      %.0f (of %d files examined)\n", kFiles / build, kFiles);
+  std::printf("peak resident memory:  %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024);
+
+  if (!keep) ::nftw(root.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS);
+  return 0;
+}

@@ -1,0 +1,261 @@
+// The bridge with the whole engine running and a headset in the headset namespace: events
+// carried back to the application, and one headset's session from catalogue to ban.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CppWrapper.h"
+#include "catalogue_decoder.h"
+#include "engine.h"
+#include "engine_events.h"
+#include "engine_running.h"
+#include "engine_threads.h"
+#include "support/netns.h"
+#include "support/test_headset.h"
+
+namespace pontabo {
+namespace {
+
+constexpr uint16_t kEnginePort = 20330;
+
+bool eventually(const std::function<bool()>& condition) {
+  return test::waitUntil(condition, 15000);
+}
+
+// The frame's bytes as they came over the connection.
+std::vector<uint8_t> wholeFrame(const test::Frame& frame) {
+  v4MemWrite out;
+  uint32_t magic = frame.magic;
+  int32_t length = frame.length;
+  uint32_t type = frame.type;
+  int32_t version = frame.version;
+  out.Serialize(magic);
+  out.Serialize(length);
+  out.Serialize(type);
+  out.Serialize(version);
+  std::vector<uint8_t> body = frame.body;
+  out.SerializeBytes(body.data(), body.size());
+  return out.takeBytes();
+}
+
+bool urlRegistered(const std::string& url) {
+  MutexLock lock(resourcesMutex);
+  for (const HttpResource& r : *urlResources) {
+    if (r.url == url) return true;
+  }
+  return false;
+}
+
+// What reached an application handler, and on which thread.
+class EventLog {
+ public:
+  CppWrapper::EventHandler handler() {
+    return [this](int32_t event, int32_t value) {
+      std::lock_guard lock(mutex_);
+      events_.push_back({event, value});
+      threads_.push_back(pthread_self());
+      changed_.notify_all();
+    };
+  }
+
+  std::vector<std::pair<int32_t, int32_t>> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+  bool allOnThread(pthread_t thread) {
+    std::lock_guard lock(mutex_);
+    for (pthread_t t : threads_) {
+      if (pthread_equal(t, thread) == 0) return false;
+    }
+    return true;
+  }
+
+  bool waitForCount(size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(15),
+                             [&] { return events_.size() >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::pair<int32_t, int32_t>> events_;
+  std::vector<pthread_t> threads_;
+};
+
+class BridgeSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::insidePrivateNamespaces()) << "run under netns-run";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pontabo/bus", 1);
+  }
+
+  static void startEngine() {
+    ASSERT_TRUE(CppWrapper().InitPontabo());
+    ASSERT_TRUE(test::waitUntilAllEngineThreadsRun());
+  }
+
+  // Sends the hello and waits until the engine has the device.
+  static void greet(test::TestHeadset& headset, const std::string& guid, const std::string& name,
+                    int devicesThen) {
+    headset.hello(guid, name);
+    ASSERT_TRUE(eventually([&] { return CppWrapper().GetAllDeviceGuid().size() == devicesThen; }));
+  }
+};
+
+TEST_F(BridgeSessionTest, EventsReachOnlyTheHandlerKeptAtTheTimeOnTheReceiverThread) {
+  // Nothing kept yet: the event goes nowhere.
+  bridge::forwardEngineEvent(1, 42);
+
+  startEngine();
+  test::TestHeadset headset(kEnginePort);
+  greet(headset, "quest-1", "Quest", 1);
+  CppWrapper().SetDeletable(true);
+  const std::string early = "http://192.0.2.9/early.mp4";
+  const std::string first = "http://192.0.2.9/first.mp4";
+  const std::string second = "http://192.0.2.9/second.mp4";
+  CppWrapper().AddHttpResource(QString::fromStdString(early));
+  const int firstId = CppWrapper().AddHttpResource(QString::fromStdString(first));
+  const int secondId = CppWrapper().AddHttpResource(QString::fromStdString(second));
+
+  // A removal before setSwCB reaches nobody and is not kept for a later handler.
+  headset.send(test::removeUrlsRequest({early}));
+  ASSERT_TRUE(eventually([&] { return !urlRegistered(early); }));
+  EventLog log;
+  CppWrapper().setSwCB(log.handler());
+  EXPECT_TRUE(log.events().empty());
+
+  // Named twice, and once with a URL that nothing has: one event with the record's id.
+  headset.send(test::removeUrlsRequest({first, first, "http://192.0.2.9/never.mp4"}));
+  ASSERT_TRUE(log.waitForCount(1));
+  ASSERT_TRUE(eventually([&] { return !urlRegistered(first); }));
+  EXPECT_EQ(log.events(), (std::vector<std::pair<int32_t, int32_t>>{{1, firstId}}));
+  EXPECT_TRUE(log.allOnThread(bridge::engineThreadHandles()[bridge::kReceiveThread]));
+
+  // A replaced handler hears nothing more; an empty handler keeps none.
+  EventLog later;
+  CppWrapper().setSwCB(later.handler());
+  headset.send(test::removeUrlsRequest({second}));
+  ASSERT_TRUE(later.waitForCount(1));
+  EXPECT_EQ(later.events(), (std::vector<std::pair<int32_t, int32_t>>{{1, secondId}}));
+  EXPECT_EQ(log.events().size(), 1u);
+
+  CppWrapper().setSwCB(nullptr);
+  const std::string last = "http://192.0.2.9/last.mp4";
+  CppWrapper().AddHttpResource(QString::fromStdString(last));
+  headset.send(test::removeUrlsRequest({last}));
+  ASSERT_TRUE(eventually([&] { return !urlRegistered(last); }));
+  EXPECT_EQ(later.events().size(), 1u);
+}
+
+TEST_F(BridgeSessionTest, InvalidUtf8FromAHelloComesBackAsText) {
+  startEngine();
+  test::TestHeadset named(kEnginePort);
+  greet(named, "visor-1", "Visor \xC3\xA9\xFE", 1);
+  test::TestHeadset unnamed(kEnginePort);
+  greet(unnamed, "visor-\xFF", "", 2);
+
+  const QString replacement(QChar(0xFFFD));
+  const QStringList guids = CppWrapper().GetAllDeviceGuid();
+  EXPECT_EQ(guids,
+            (QStringList{QStringLiteral("visor-1"), QStringLiteral("visor-") + replacement}));
+  for (const QString& guid : guids) EXPECT_FALSE(guid.isNull());
+  EXPECT_EQ(CppWrapper().GetDeviceName(QStringLiteral("visor-1")),
+            QString::fromUtf8("Visor \xC3\xA9") + replacement + QStringLiteral(" IP:192.0.2.2"));
+}
+
+std::vector<uint8_t> randomBytes(size_t n) {
+  std::mt19937 random(20330);
+  std::vector<uint8_t> bytes(n);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// Through the bridge only: start, share, a headset browses and downloads, is seen and banned.
+TEST_F(BridgeSessionTest, HeadsetSeesSharedThingsDownloadsAFileAndIsBanned) {
+  char pattern[] = "/tmp/pontabo-bridge-films-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  const std::vector<uint8_t> content = randomBytes(1572864 + 1234);  // two chunks and a bit
+  std::ofstream(folder / "clip.mp4", std::ios::binary)
+      .write(reinterpret_cast<const char*>(content.data()),
+             static_cast<std::streamsize>(content.size()));
+  std::ofstream(folder / "notes.txt") << "not a video";
+
+  startEngine();
+  EXPECT_EQ(CppWrapper().addFileFolderResourceWithstrURL(QString::fromStdString(folder.string())),
+            0);
+  EXPECT_EQ(CppWrapper().AddHttpResource(QStringLiteral("http://192.0.2.9/stream.m3u8")), 1);
+
+  test::TestHeadset headset(kEnginePort);
+  headset.hello("quest-7", "Living room");
+
+  // Catalogues arrive until one holds both the folder and the URL.
+  test::DecodedCatalogue catalogue;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::optional<test::Frame> frame = headset.readFrame(1000);
+    if (!frame || frame->type != kMessageCatalogue) continue;
+    catalogue = test::decodeCatalogue(wholeFrame(*frame));
+    if (catalogue.folders.size() == 1 && catalogue.folders[0].size() == 2) break;
+  }
+  ASSERT_TRUE(catalogue.exact);
+  ASSERT_EQ(catalogue.folders.size(), 1u);
+  ASSERT_EQ(catalogue.folders[0].size(), 2u);
+  const test::DecodedNode& root = catalogue.folders[0][0];
+  const test::DecodedNode& clip = catalogue.folders[0][1];
+  EXPECT_EQ(root.path, folder.string());
+  EXPECT_EQ(root.isDir, 1);
+  EXPECT_EQ(clip.name, "clip.mp4");
+  EXPECT_EQ(clip.size, static_cast<int64_t>(content.size()));
+  EXPECT_EQ(catalogue.urls, std::vector<std::string>{"http://192.0.2.9/stream.m3u8"});
+
+  // The file, byte for byte (it fits into the first window).
+  headset.send(test::openFileRequest(9, static_cast<int32_t>(clip.pathId), 0));
+  std::vector<uint8_t> downloaded;
+  while (downloaded.size() < content.size()) {
+    const std::optional<test::FileData> data = headset.readFileData(15000);
+    ASSERT_TRUE(data.has_value()) << "after " << downloaded.size() << " bytes";
+    ASSERT_EQ(data->transferId, 9u);
+    ASSERT_GT(data->count, 0);
+    ASSERT_EQ(data->offset, static_cast<int64_t>(downloaded.size()));
+    downloaded.insert(downloaded.end(), data->bytes.begin(), data->bytes.end());
+  }
+  EXPECT_TRUE(downloaded == content) << "the downloaded bytes differ";
+  headset.send(test::closeFileRequest(9));
+
+  // The application's view of the headset, then the ban.
+  EXPECT_EQ(CppWrapper().GetAllDeviceGuid(), QStringList{QStringLiteral("quest-7")});
+  EXPECT_EQ(CppWrapper().GetDeviceName(QStringLiteral("quest-7")),
+            QStringLiteral("Living room IP:192.0.2.2"));
+  EXPECT_FALSE(CppWrapper().IsDisconnected(QStringLiteral("quest-7")));
+  EXPECT_FALSE(CppWrapper().IsBanned(QStringLiteral("quest-7")));
+  CppWrapper().BanDevice(QStringLiteral("quest-7"), true);
+  EXPECT_TRUE(CppWrapper().IsBanned(QStringLiteral("quest-7")));
+  bool noticed = false;
+  for (int i = 0; i < 10 && !noticed; ++i) {
+    const std::optional<test::Frame> frame = headset.readFrame(1000);
+    noticed = frame && frame->type == kMessageBannedNotice && frame->body.empty();
+  }
+  EXPECT_TRUE(noticed) << "no banned notice";
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace pontabo

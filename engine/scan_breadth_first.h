@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tree_node.h"
+
+namespace pontabo {
+
+// Scans every directory of a work list that holds the root (or nothing), appending what each
+// one holds: the list ends in breadth-first order, each level in listing order, exactly as
+// scanning list[0], list[1], ... one after the other gives. The directories of one level are
+// read by a few threads at once; their results are appended in list order.
+void scanBreadthFirst(WorkList& list, const std::vector<std::string>& extensions,
+                      ScanArena& arena);
+
+}  // namespace pontabo

@@ -1,0 +1,214 @@
+// The sender thread: writes to each connected device the catalogue, the file chunks the
+// reader queued inside its transfers' windows, or, to a banned device, the banned notice every
+// two seconds. devicesMutex is never held while a socket is waited on or written to.
+
+#include <sys/select.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "chunk_pool.h"
+#include "device.h"
+#include "engine.h"
+#include "thread_protocol.h"
+
+namespace pontabo {
+
+namespace {
+
+constexpr int kNoSocketSleepMs = 100;
+constexpr int kSelectTimeoutUs = 10000;
+constexpr int kNothingSentSleepMs = 2;
+constexpr uint32_t kBannedNoticeIntervalMs = 2000;
+
+struct SendLoop {
+  int sleepUs;
+  int maxFailures;
+};
+// Catalogue and file data: a peer that takes nothing for about 2 s is given up.
+constexpr SendLoop kDataLoop{500, 4000};
+constexpr SendLoop kNoticeLoop{1000, 2000};
+
+enum class Sent { Done, Failed, Stopped };
+
+Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const ThreadFlag* stop) {
+  int failures = 0;
+  while (size > 0) {
+    if (stopRequested(stop)) return Sent::Stopped;
+    const ssize_t written = ::send(fd, bytes, size, MSG_NOSIGNAL);
+    if (written >= 0) {
+      bytes += written;
+      size -= static_cast<size_t>(written);
+      failures = 0;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) || failures >= loop.maxFailures) {
+      return Sent::Failed;
+    }
+    sleepMicros(loop.sleepUs);
+    ++failures;
+  }
+  return Sent::Done;
+}
+
+// Soft-disconnects the device unless it has reconnected on another socket meanwhile.
+void dropConnection(Device* device, int fd) EXCLUDES(devicesMutex) {
+  MutexLock lock(devicesMutex);
+  if (device->socket == fd) disconnectDevice(device, false);
+}
+
+struct DeviceView {
+  Device* device = nullptr;
+  int fd = -1;
+  bool banned = false;
+  bool needsCatalogue = false;
+  uint32_t lastBannedNoticeMs = 0;
+  Transfer* const* transfers = nullptr;
+  size_t transferCount = 0;
+};
+
+// Takes the catalogue send from the device's flag before the frame is copied, so that a
+// catalogue published during the send flags the device again and is not lost.
+bool sendCatalogue(const DeviceView& view, const ThreadFlag* stop) {
+  {
+    MutexLock lock(catalogueMutex);
+    if (catalogueFrame->empty()) return false;
+  }
+  {
+    MutexLock lock(devicesMutex);
+    view.device->needsCatalogue = 0;
+  }
+  std::vector<uint8_t> frame;
+  {
+    MutexLock lock(catalogueMutex);
+    frame = *catalogueFrame;
+  }
+  if (sendAll(view.fd, frame.data(), frame.size(), kDataLoop, stop) == Sent::Failed) {
+    dropConnection(view.device, view.fd);
+  }
+  return true;
+}
+
+// The first chunk in the transfer's queue that may go now; stale chunks in front of it go
+// back to the pool.
+Chunk* takeSendableChunk(Transfer* transfer, const ThreadFlag* stop) EXCLUDES(transfer->mutex) {
+  MutexLock lock(transfer->mutex);
+  if (transfer->seekPending != 0) return nullptr;
+  auto& queue = transfer->queue;
+  while (!queue.empty() && !stopRequested(stop)) {
+    Chunk* chunk = queue.front();
+    queue.pop_front();
+    if (chunk == nullptr) continue;
+    if (chunk->count == 0) return chunk;  // the open-failure message
+    if (chunk->offset >= transfer->sendPos && chunk->offset < transfer->windowEnd) {
+      transfer->sendPos = chunk->offset + chunk->count;
+      return chunk;
+    }
+    ChunkPool::put(chunk);
+  }
+  return nullptr;
+}
+
+// At most one chunk per transfer, so a device's transfers share its connection in turns.
+void sendFileData(const DeviceView& view, const ThreadFlag* stop) {
+  std::vector<Chunk*> taken;
+  for (size_t i = 0; i < view.transferCount && !stopRequested(stop); ++i) {
+    Transfer* transfer = view.transfers[i];
+    if (transfer == nullptr) continue;
+    if (Chunk* chunk = takeSendableChunk(transfer, stop)) taken.push_back(chunk);
+  }
+  bool sentAny = false;
+  for (Chunk* chunk : taken) {
+    const Sent result = sendAll(view.fd, chunk->data.get(), static_cast<size_t>(chunk->total),
+                                kDataLoop, stop);
+    if (result == Sent::Failed) {
+      dropConnection(view.device, view.fd);
+      break;
+    }
+    if (result == Sent::Stopped) break;
+    sentAny = true;
+  }
+  if (!sentAny) sleepMillis(kNothingSentSleepMs);
+  ChunkPool::putAll(taken);
+}
+
+void sendBannedNotice(const DeviceView& view, const ThreadFlag* stop) {
+  const uint32_t now = monotonicMillis();
+  if (now - view.lastBannedNoticeMs <= kBannedNoticeIntervalMs) {
+    sleepMillis(kNothingSentSleepMs);
+    return;
+  }
+  std::vector<uint8_t> frame;
+  {
+    MutexLock lock(catalogueMutex);
+    frame = *bannedNoticeFrame;
+  }
+  if (!frame.empty() &&
+      sendAll(view.fd, frame.data(), frame.size(), kNoticeLoop, stop) == Sent::Failed) {
+    dropConnection(view.device, view.fd);
+  }
+  MutexLock lock(devicesMutex);
+  view.device->lastBannedNoticeMs = now;
+}
+
+// The write set of every connected device whose descriptor fits it; -1 when there is none.
+int buildWriteSet(fd_set& set) EXCLUDES(devicesMutex) {
+  FD_ZERO(&set);
+  int highest = -1;
+  MutexLock lock(devicesMutex);
+  for (const Device* device : *devices) {
+    const int fd = device->socket;
+    if (fd < 0 || fd >= FD_SETSIZE) continue;
+    FD_SET(fd, &set);
+    if (fd > highest) highest = fd;
+  }
+  return highest;
+}
+
+bool viewDevice(size_t index, DeviceView& view) EXCLUDES(devicesMutex) {
+  MutexLock lock(devicesMutex);
+  if (index >= devices->size()) return false;
+  Device* device = (*devices)[index];
+  view.device = device;
+  view.fd = device->socket;
+  view.banned = device->banned != 0;
+  view.needsCatalogue = device->needsCatalogue >= 1;
+  view.lastBannedNoticeMs = device->lastBannedNoticeMs;
+  // The list never grows past its reserved room, so these entries stay where they are.
+  view.transfers = device->transfers.data();
+  view.transferCount = device->transfers.size();
+  return true;
+}
+
+void sendPass(const ThreadFlag* stop) {
+  fd_set ready;
+  const int highest = buildWriteSet(ready);
+  if (highest < 0) {
+    sleepMillis(kNoSocketSleepMs);
+    return;
+  }
+  timeval timeout{0, kSelectTimeoutUs};
+  if (::select(highest + 1, nullptr, &ready, nullptr, &timeout) < 1) return;
+  DeviceView view;
+  for (size_t i = 0; !stopRequested(stop) && viewDevice(i, view); ++i) {
+    if (view.fd < 0 || view.fd >= FD_SETSIZE || !FD_ISSET(view.fd, &ready)) continue;
+    if (view.banned) {
+      sendBannedNotice(view, stop);
+      continue;
+    }
+    if (view.needsCatalogue && sendCatalogue(view, stop)) continue;
+    sendFileData(view, stop);
+  }
+}
+
+}  // namespace
+
+void runSendThread(ThreadFlag* stop, ThreadFlag* running) {
+  if (stop == nullptr || running == nullptr) return;
+  RunningFlagScope scope(running);
+  while (!stopRequested(stop)) sendPass(stop);
+}
+
+}  // namespace pontabo

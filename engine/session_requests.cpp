@@ -1,0 +1,250 @@
+// The requests that a headset sends once its hello has been read: opening, windowing and
+// closing file transfers, deleting shared files and removing shared URLs. Runs on the
+// receiver thread with devicesMutex held.
+//
+// A headset names files by path id, and ids live as long as the process. Files are opened and
+// deleted only while the current catalogue lists them below a resource that is still shared;
+// any other id is treated like an id without a path.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "chunk_pool.h"
+#include "engine_state.h"
+#include "listed_files.h"
+#include "path_ids.h"
+#include "session_protocol.h"
+
+namespace pontabo {
+
+namespace {
+
+bool isSharedFile(int32_t pathId) REQUIRES(resourcesMutex) {
+  const std::optional<uint32_t> resource = listedFileResource(static_cast<uint32_t>(pathId));
+  if (!resource) return false;
+  return std::any_of(folderResources->begin(), folderResources->end(),
+                     [&](const FileFolderResource& r) { return r.id == *resource; });
+}
+
+// The path of a shared file, "" for any other id.
+std::string sharedFilePath(int32_t pathId) {
+  {
+    MutexLock lock(resourcesMutex);
+    if (!isSharedFile(pathId)) return {};
+  }
+  return getPathById(static_cast<uint32_t>(pathId));
+}
+
+bool deletingAllowed(const Device* device) REQUIRES(devicesMutex) {
+  return deletable.load(std::memory_order_acquire) != 0 && device->banned == 0;
+}
+
+Transfer* findTransfer(Device* device, uint64_t id) REQUIRES(devicesMutex) {
+  const auto it = device->transfersById.find(id);
+  return it == device->transfersById.end() ? nullptr : it->second;
+}
+
+// A record that will never again send anything: closed, or never opened for lack of a path,
+// with nothing queued.
+bool isFinished(Transfer* transfer) EXCLUDES(transfer->mutex) {
+  MutexLock lock(transfer->mutex);
+  const bool idle = transfer->state == kTransferClosed ||
+                    (transfer->state == kTransferOpenRequested && transfer->path.empty());
+  return idle && transfer->queue.empty();
+}
+
+// With the list full, the next finished record after the cursor (in turns, so that repeated
+// take-overs spread over the list), or null when none has finished.
+Transfer* takeOverFinishedRecord(Device* device) REQUIRES(devicesMutex) {
+  const size_t n = device->transfers.size();
+  for (size_t step = 0; step < n; ++step) {
+    const size_t i = (device->reuseCursor + step) % n;
+    Transfer* transfer = device->transfers[i];
+    if (transfer == nullptr || !isFinished(transfer)) continue;
+    device->reuseCursor = (i + 1) % n;
+    uint64_t oldId = 0;
+    {
+      MutexLock lock(transfer->mutex);
+      oldId = transfer->id;
+    }
+    const auto it = device->transfersById.find(oldId);
+    if (it != device->transfersById.end() && it->second == transfer) {
+      device->transfersById.erase(it);
+    }
+    return transfer;
+  }
+  return nullptr;
+}
+
+// A record for a transfer id the device does not have yet. The list never grows past its
+// reserved room, so the other threads' view of it never moves.
+Transfer* newTransferRecord(Device* device, uint64_t id) REQUIRES(devicesMutex) {
+  Transfer* transfer = nullptr;
+  if (device->transfers.size() < kMaxTransfersPerDevice) {
+    transfer = new Transfer();
+    device->transfers.push_back(transfer);
+  } else {
+    transfer = takeOverFinishedRecord(device);
+    if (transfer == nullptr) return nullptr;
+  }
+  device->transfersById[id] = transfer;
+  return transfer;
+}
+
+void openFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
+  uint64_t transferId = 0;
+  int32_t pathId = 0;
+  int32_t priority = 0;
+  int32_t unused = 0;
+  arc.Serialize(transferId);
+  arc.Serialize(pathId);
+  arc.Serialize(priority);
+  arc.Serialize(unused);
+  const std::string path = sharedFilePath(pathId);
+  Transfer* transfer = findTransfer(device, transferId);
+  if (transfer == nullptr) transfer = newTransferRecord(device, transferId);
+  if (transfer == nullptr) return;
+  MutexLock lock(transfer->mutex);
+  // A record opened again: what it holds of its previous file must not reach the headset.
+  ChunkPool::putAll(std::vector<Chunk*>(transfer->queue.begin(), transfer->queue.end()));
+  transfer->queue.clear();
+  transfer->sendPos = 0;
+  transfer->windowEnd = 0;
+  transfer->id = transferId;
+  transfer->path = path;
+  transfer->state = kTransferOpenRequested;
+  transfer->seekPending = 0;
+  transfer->priority = priority;
+  ++transfer->openRequests;
+}
+
+void updateWindow(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
+  uint64_t transferId = 0;
+  int32_t seek = 0;
+  int64_t pos = 0;
+  int64_t end = 0;
+  arc.Serialize(transferId);
+  arc.Serialize(seek);
+  arc.Serialize(pos);
+  arc.Serialize(end);
+  Transfer* transfer = findTransfer(device, transferId);
+  if (transfer == nullptr) return;
+  MutexLock lock(transfer->mutex);
+  if (seek >= 1) {
+    transfer->sendPos = pos;
+    transfer->windowEnd = std::min(transfer->size, end);
+    transfer->seekPending = 1;
+  } else {
+    transfer->windowEnd = std::min(transfer->size, std::max(transfer->windowEnd, end));
+  }
+}
+
+void closeFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
+  uint64_t transferId = 0;
+  arc.Serialize(transferId);
+  Transfer* transfer = findTransfer(device, transferId);
+  if (transfer == nullptr) return;
+  MutexLock lock(transfer->mutex);
+  transfer->state = kTransferCloseRequested;
+  transfer->seekPending = 0;
+}
+
+void markCatalogueStale() EXCLUDES(resourcesMutex) {
+  MutexLock lock(resourcesMutex);
+  catalogueUpToDate = false;
+}
+
+// Items beyond the end of the request would all be empty and skipped: the walk stops there.
+void deleteFiles(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
+  if (!deletingAllowed(device)) return;
+  int32_t count = 0;
+  arc.Serialize(count);
+  for (int32_t i = 0; i < count && !arc.IsEnd(); ++i) {
+    int32_t pathId = 0;
+    arc.Serialize(pathId);
+    const std::string path = getPathById(static_cast<uint32_t>(pathId));
+    if (path.empty()) continue;
+    MutexLock lock(resourcesMutex);
+    if (!isSharedFile(pathId)) continue;
+    ::unlink(path.c_str());  // never a directory; a failure is not reported
+    deletedPaths->push_back(path);
+  }
+  markCatalogueStale();
+}
+
+void removeUrls(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
+  if (!deletingAllowed(device)) return;
+  int32_t count = 0;
+  arc.Serialize(count);
+  for (int32_t i = 0; i < count && !arc.IsEnd(); ++i) {
+    std::string url;
+    transferString(arc, url);
+    if (url.empty()) continue;
+    MutexLock lock(resourcesMutex);
+    auto& urls = *urlResources;
+    const auto it =
+        std::find_if(urls.begin(), urls.end(), [&](const HttpResource& r) { return r.url == url; });
+    if (it == urls.end()) continue;
+    const auto id = static_cast<int32_t>(it->id);
+    urls.erase(it);
+    if (*engineCallback) (*engineCallback)(1, id);
+  }
+  markCatalogueStale();
+}
+
+void carryOut(Device* device, const uint8_t* request, size_t length) REQUIRES(devicesMutex) {
+  v4MemRead arc(request, length);
+  uint32_t type = 0;
+  arc.Serialize(type);
+  switch (type) {
+    case kRequestOpenFile:
+      openFile(device, arc);
+      break;
+    case kRequestUpdateWindow:
+      updateWindow(device, arc);
+      break;
+    case kRequestCloseFile:
+      closeFile(device, arc);
+      break;
+    case kRequestDeleteFiles:
+      deleteFiles(device, arc);
+      break;
+    case kRequestRemoveUrls:
+      removeUrls(device, arc);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool processDeviceMessages(Device* device) {
+  std::vector<uint8_t>& rx = device->rxBuffer;
+  size_t consumed = 0;
+  bool intact = true;
+  for (;;) {
+    const size_t available = rx.size() - consumed;
+    if (available < 9) break;
+    uint32_t magic = 0;
+    int32_t length = 0;
+    std::memcpy(&magic, rx.data() + consumed, sizeof magic);
+    std::memcpy(&length, rx.data() + consumed + 4, sizeof length);
+    if (magic != kRequestMagic || length < 0 || length > kMaxRequestBytes) {
+      intact = false;
+      break;
+    }
+    const auto requestLength = static_cast<size_t>(length);
+    if (available - 8 < requestLength) break;
+    const size_t start = consumed + 8;
+    consumed = start + requestLength;
+    // Shorter than a type: nothing to carry out.
+    if (requestLength >= 4) carryOut(device, rx.data() + start, requestLength);
+  }
+  rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(consumed));
+  return intact;
+}
+
+}  // namespace pontabo

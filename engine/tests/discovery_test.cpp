@@ -1,0 +1,184 @@
+// Discovery across the veth pair: the listener thread broadcasts the announcement and a UDP
+// socket in the headset namespace receives it on port 16008.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "support/announcement_decoder.h"
+#include "support/headset_receiver.h"
+#include "support/listen_thread_runner.h"
+#include "support/netns.h"
+
+namespace pontabo {
+namespace {
+
+using test::Clock;
+using test::Datagram;
+using test::Millis;
+using test::millisBetween;
+
+constexpr int32_t kTcp = 20330;
+constexpr int32_t kUdp = 20331;
+constexpr int32_t kBroadcast = 16008;
+
+class DiscoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(test::insidePrivateNamespaces()) << "run under netns-run"; }
+
+  // Starts the listener thread, then the engine, as the bridge does; returns when
+  // engineStarted has been set.
+  Clock::time_point startEngineAndListener() {
+    listener_.emplace();
+    initEngine(kTcp, kUdp, kBroadcast, "Mac", "", 0);
+    return Clock::now();
+  }
+
+  test::Announcement nextAnnouncement(Millis timeout = Millis(5000)) {
+    std::optional<Datagram> d = receiver_.receive(timeout);
+    if (!d) {
+      ADD_FAILURE() << "no announcement within " << timeout.count() << " ms";
+      return {};
+    }
+    std::optional<test::Announcement> a = test::decodeAnnouncement(d->bytes);
+    if (!a) ADD_FAILURE() << "malformed announcement of " << d->bytes.size() << " bytes";
+    return a.value_or(test::Announcement{});
+  }
+
+  test::HeadsetReceiver receiver_;
+  std::optional<test::ListenThreadRunner> listener_;
+};
+
+TEST_F(DiscoveryTest, HeadsetReceivesTheAnnouncementFieldByField) {
+  startEngineAndListener();
+  const std::optional<Datagram> d = receiver_.receive(Millis(5000));
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->source, "192.0.2.1:20331");
+  const std::optional<test::Announcement> a = test::decodeAnnouncement(d->bytes);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->payloadMagic, 0x2C0D90EDu);
+  EXPECT_EQ(a->version, 0x00100001);
+  EXPECT_EQ(a->name, "Mac");
+  EXPECT_EQ(a->password, "");
+  EXPECT_EQ(a->deletable, 0);
+  EXPECT_EQ(a->constant, 1);
+  EXPECT_EQ(a->endpoints, std::vector<std::string>{"192.0.2.1:20330"});
+}
+
+TEST_F(DiscoveryTest, FirstBroadcastAboutOneSecondAfterStartThenEveryTwoSeconds) {
+  const Clock::time_point started = startEngineAndListener();
+  const std::vector<Datagram> received = receiver_.receiveUntil(started + Millis(5600));
+  // Nominally at 1, 3 and 5 s.
+  ASSERT_GE(received.size(), 2u);
+  EXPECT_LE(received.size(), 3u);
+  const long long first = millisBetween(started, received[0].arrival);
+  EXPECT_GE(first, 600);
+  EXPECT_LE(first, 2000);
+  for (size_t i = 1; i < received.size(); ++i) {
+    SCOPED_TRACE(i);
+    const long long gap = millisBetween(received[i - 1].arrival, received[i].arrival);
+    EXPECT_GE(gap, 1500);
+    EXPECT_LE(gap, 3500);
+  }
+}
+
+TEST_F(DiscoveryTest, SettingsChangesAppearInTheFollowingBroadcasts) {
+  struct Step {
+    const char* label;
+    void (*change)();
+    const char* name;
+    const char* password;
+    int32_t deletable;
+  };
+  const Step steps[] = {
+      {"rename", [] { setSelfName("Studio"); }, "Studio", "", 0},
+      {"password and deleting",
+       [] {
+         setPassword("4321");
+         setDeletable(1);
+       },
+       "Studio", "4321", 1},
+      {"empty name ignored, password cleared",
+       [] {
+         setSelfName("");
+         setPassword("");
+       },
+       "Studio", "", 1},
+  };
+  startEngineAndListener();
+  EXPECT_EQ(nextAnnouncement().name, "Mac");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    // Just after a broadcast: the next one leaves about two seconds from now.
+    step.change();
+    const test::Announcement a = nextAnnouncement();
+    EXPECT_EQ(a.name, step.name);
+    EXPECT_EQ(a.password, step.password);
+    EXPECT_EQ(a.deletable, step.deletable);
+  }
+}
+
+TEST_F(DiscoveryTest, TwoUdpSocketsSendEveryBroadcastTwice) {
+  test::runIp("addr add 192.0.2.9/24 dev pontabo0");
+  test::writeHosts("127.0.0.1 localhost\n192.0.2.1 pontabo-test\n192.0.2.9 pontabo-test\n");
+  startEngineAndListener();
+  std::vector<std::string> sources;
+  {
+    MutexLock lock(socketsMutex);
+    ASSERT_EQ(udpSockets->size(), 2u);
+    for (const ListenSocket& s : *udpSockets) {
+      char ip[16] = {};
+      inet_ntop(AF_INET, &s.address.sin_addr, ip, sizeof ip);
+      sources.push_back(std::string(ip) + ":20331");
+    }
+  }
+  ASSERT_NE(sources[0], sources[1]);
+
+  std::vector<Datagram> received;
+  for (int i = 0; i < 4; ++i) {
+    std::optional<Datagram> d = receiver_.receive(Millis(5000));
+    ASSERT_TRUE(d.has_value()) << "datagram " << i;
+    received.push_back(std::move(*d));
+  }
+  for (size_t i = 0; i < received.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(received[i].source, sources[i % 2]);  // list order, once per socket
+    EXPECT_EQ(received[i].bytes, received[i - i % 2].bytes);
+  }
+  EXPECT_LE(millisBetween(received[0].arrival, received[1].arrival), 500);
+  EXPECT_GE(millisBetween(received[1].arrival, received[2].arrival), 1500);
+  const std::optional<test::Announcement> a = test::decodeAnnouncement(received[0].bytes);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->endpoints.size(), 2u);
+}
+
+TEST_F(DiscoveryTest, StopWhileWaitingForTheEngineSendsNothing) {
+  // Sockets and ports as if the engine were up, but engineStarted stays false.
+  tcpPort = kTcp;
+  udpPort = kUdp;
+  broadcastPort = kBroadcast;
+  {
+    MutexLock lock(socketsMutex);
+    openSockets(resolverHostName(), SocketKind::Udp, kUdp, *udpSockets);
+    ASSERT_EQ(udpSockets->size(), 1u);
+  }
+  listener_.emplace();
+  ASSERT_TRUE(test::waitUntil([] { return listenThreadRunning.load() == 1; }, Millis(2000)));
+  EXPECT_FALSE(receiver_.receive(Millis(1600)).has_value());
+  EXPECT_LE(listener_->stop().count(), 1000);
+  EXPECT_EQ(listenThreadRunning.load(), 0);
+  EXPECT_FALSE(receiver_.receive(Millis(200)).has_value());
+}
+
+TEST_F(DiscoveryTest, NullFlagsReturnAtOnce) {
+  runListenThread(nullptr, &listenThreadRunning);
+  runListenThread(&stopFlag, nullptr);
+  EXPECT_EQ(listenThreadRunning.load(), 0);
+}
+
+}  // namespace
+}  // namespace pontabo
