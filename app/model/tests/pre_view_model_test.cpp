@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,9 +23,13 @@
 #include "app_test_main.h"
 #include "captured_stdout.h"
 #include "engine_registry_view.h"
+#include "engine_running.h"
 #include "model_test_helpers.h"
 #include "resource_adding.h"
 #include "storage_manager.h"
+#include "support/announcement_decoder.h"
+#include "support/headset_receiver.h"
+#include "support/test_headset.h"
 #include "version_compare.h"
 #include "version_server.h"
 
@@ -58,6 +65,28 @@ bool raiseFromEngineThread(int32_t event, int32_t value) {
   });
   receiver.join();  // the main thread runs no events meanwhile
   return returned;
+}
+
+// The next announcement that a headset hears, decoded; nothing within about 10 s.
+std::optional<pontabo::test::Announcement> nextAnnouncement() {
+  pontabo::test::HeadsetReceiver receiver;
+  const auto deadline = pontabo::test::Clock::now() + std::chrono::seconds(10);
+  while (pontabo::test::Clock::now() < deadline) {
+    const auto datagram = receiver.receive(pontabo::test::Millis(500));
+    if (!datagram) continue;
+    if (auto announcement = pontabo::test::decodeAnnouncement(datagram->bytes)) return announcement;
+  }
+  return std::nullopt;
+}
+
+// A headset on the engine's own TCP port whose hello the engine has taken.
+std::unique_ptr<pontabo::test::TestHeadset> greetedHeadset(const std::string& guid) {
+  auto headset = std::make_unique<pontabo::test::TestHeadset>(uint16_t{20330});
+  headset->hello(guid);
+  const bool listed = pontabo::test::waitUntil(
+      [&] { return CppWrapper().GetAllDeviceGuid().contains(QString::fromStdString(guid)); },
+      10000);
+  return listed ? std::move(headset) : nullptr;
 }
 
 }  // namespace
@@ -99,6 +128,13 @@ class PreViewModelTest : public QObject {
     QCOMPARE(CppWrapper().GetSelfName(), QStringLiteral("pontabo-test"));
     QCOMPARE(CppWrapper().GetPassword(), QString());
     QCOMPARE(CppWrapper().IsDeletable(), false);
+    QVERIFY(pontabo::test::waitUntilAllEngineThreadsRun());
+    // What a headset hears from the engine.
+    const auto announcement = nextAnnouncement();
+    QVERIFY(announcement.has_value());
+    QCOMPARE(announcement->name, std::string("pontabo-test"));
+    QCOMPARE(announcement->password, std::string());
+    QCOMPARE(announcement->deletable, 0);
     // Nothing was taken over or written for the password.
     QCOMPARE(pontabo::CredentialStore().read(StorageManager::kPasswordAccount).status,
              pontabo::CredentialStore::ReadStatus::Missing);
@@ -155,6 +191,11 @@ class PreViewModelTest : public QObject {
     QCOMPARE(CppWrapper().GetSelfName(), QStringLiteral("Study"));
     QCOMPARE(CppWrapper().GetPassword(), QStringLiteral("old42"));
     QCOMPARE(CppWrapper().IsDeletable(), true);
+    const auto announcement = nextAnnouncement();
+    QVERIFY(announcement.has_value());
+    QCOMPARE(announcement->name, std::string("Study"));
+    QCOMPARE(announcement->password, std::string("old42"));
+    QCOMPARE(announcement->deletable, 1);
     StorageManager storage;
     QVERIFY(!storage.userDefaults.contains(StorageKey::kLegacyPassword));
     QCOMPARE(storage.loadPassword(), QStringLiteral("old42"));
@@ -171,7 +212,12 @@ class PreViewModelTest : public QObject {
                                 QStringLiteral("http://192.0.2.9/3.mp4")};
     VideoList list;
     for (const QString& address : addresses) list << storedURL(address);
-    StorageManager().saveResources(list, AddType::kURL);
+    {
+      StorageManager storage;
+      storage.saveResources(list, AddType::kURL);
+      storage.userDefaults.setValue(StorageKey::kAllowDelete, true);
+      storage.userDefaults.sync();
+    }
 
     pontabo::test::CapturedStdout out;
     PreViewModel& model = PreViewModel::shared();
@@ -179,6 +225,9 @@ class PreViewModelTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(out.text().contains("Error fetching update information: "), 30000);
     out.restore();
     QCOMPARE(model.newVersionAvail, false);
+    QVERIFY(pontabo::test::waitUntilAllEngineThreadsRun());
+    const auto headset = greetedHeadset("quest-7");
+    QVERIFY(headset != nullptr);
 
     // The URL tab shows: the second record leaves the visible and the stored list.
     model.setCurrentPageIndex(1);
@@ -189,9 +238,9 @@ class PreViewModelTest : public QObject {
             [&] { changedOn = QThread::currentThread(); });
     {
       pontabo::test::CapturedStdout line;
-      QVERIFY(raiseFromEngineThread(1, static_cast<int32_t>(second)));
-      QCOMPARE(model.modelArray().size(), 3);  // not yet: queued to the main thread
+      headset->send(pontabo::test::removeUrlsRequest({addresses[1].toStdString()}));
       QTRY_COMPARE_WITH_TIMEOUT(model.modelArray().size(), 2, 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(line.text().contains('\n'), 10000);
       line.restore();
       QCOMPARE(line.text(), QStringLiteral("1, %1\n").arg(second).toUtf8());
     }
@@ -203,13 +252,23 @@ class PreViewModelTest : public QObject {
     // The Local tab shows: the visible list stays, the stored list loses the record.
     model.setCurrentPageIndex(0);
     model.setModelArray({});
-    const qint64 third = StorageManager().loadResources(AddType::kURL).at(1)->lID;
-    QVERIFY(raiseFromEngineThread(1, static_cast<int32_t>(third)));
+    headset->send(pontabo::test::removeUrlsRequest({addresses[2].toStdString()}));
     QTRY_COMPARE_WITH_TIMEOUT(StorageManager().loadResources(AddType::kURL).size(), 1, 10000);
     QVERIFY(model.modelArray().isEmpty());
     QCOMPARE(addressesOf(StorageManager().loadResources(AddType::kURL)), QStringList{addresses[0]});
 
-    // An unknown id rewrites the stored list unchanged.
+    // The handler only queues: with the engine's lock held on another thread it returns, and
+    // the main thread applies the change later.
+    model.setCurrentPageIndex(1);
+    model.setModelArray(loadResourceModels(AddType::kURL));
+    const qint64 first = model.modelArray().at(0)->lID;
+    QVERIFY(raiseFromEngineThread(1, static_cast<int32_t>(first)));
+    QCOMPARE(model.modelArray().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(model.modelArray().isEmpty(), 10000);
+    QVERIFY(StorageManager().loadResources(AddType::kURL).isEmpty());
+
+    // An unknown id rewrites the stored list unchanged (here: without the blank in front).
+    StorageManager().saveResources({storedURL(addresses[0])}, AddType::kURL);
     StorageManager().userDefaults.setValue(
         StorageKey::kNetURLs,
         QStringLiteral(" ") + StorageManager().userDefaults.value(StorageKey::kNetURLs).toString());
