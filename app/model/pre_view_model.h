@@ -8,7 +8,7 @@
 // registered and the update check starts. The start-up runs on the main thread, which makes
 // the first access in practice (building the main window); another thread that comes first
 // has the main thread's event loop make the model and waits until it is ready. Every change
-// of the published properties happens on the main thread.
+// of the published properties happens on the main thread. A QCoreApplication must exist.
 //
 // willChange() is emitted before any published property changes, the property's own signal
 // after it.
