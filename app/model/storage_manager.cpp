@@ -1,0 +1,97 @@
+#include "storage_manager.h"
+
+#include <QHostInfo>
+#include <QStringList>
+
+#include "add_type.h"
+#include "record_json.h"
+
+namespace {
+
+// The key of the list that a tag selects for reading; "" for a tag that selects none.
+QString listKeyOf(const QString& type) {
+  if (type == AddType::kFile) return StorageKey::kLocalFiles;
+  if (type == AddType::kFolder) return StorageKey::kLocalFolders;
+  if (type == AddType::kURL) return StorageKey::kNetURLs;
+  if (type == AddType::kServer) return StorageKey::kServers;
+  return {};
+}
+
+}  // namespace
+
+void StorageManager::saveWebType(const QString& title, const QString& prefix) {
+  userDefaults.setValue(StorageKey::kWebType, QStringList{title, prefix});
+  userDefaults.sync();
+}
+
+void StorageManager::storeList(const VideoList& list, const QString& key) {
+  const QByteArray json = encodeRecordList(list);
+  if (json.isEmpty()) return;  // could not be encoded: the previous value stays
+  userDefaults.setValue(key, QString::fromUtf8(json));
+}
+
+void StorageManager::saveResources(const VideoList& list, const QString& type) {
+  const QString key = listKeyOf(type);
+  storeList(list, key.isEmpty() ? StorageKey::kLocalOther : key);
+  userDefaults.sync();
+}
+
+void StorageManager::saveLocalResources(const VideoList& list) {
+  VideoList files;
+  VideoList folders;
+  for (const auto& record : list) {
+    if (record->type == AddType::kFile) {
+      files.append(record);
+    } else if (record->type == AddType::kFolder) {
+      folders.append(record);
+    }
+  }
+  storeList(files, StorageKey::kLocalFiles);
+  storeList(folders, StorageKey::kLocalFolders);
+  userDefaults.sync();
+}
+
+VideoList StorageManager::loadResources(const QString& type) {
+  const QString key = listKeyOf(type);
+  if (key.isEmpty()) return {};
+  const QVariant value = userDefaults.value(key);
+  if (value.typeId() != QMetaType::QString) return {};
+  return decodeRecordList(value.toString().toUtf8()).value_or(VideoList{});
+}
+
+QString StorageManager::deviceID() {
+  const QVariant stored = userDefaults.value(StorageKey::kDeviceID);
+  const QString name = stored.toString();
+  if (!name.isEmpty()) return name;
+  return QHostInfo::localHostName();
+}
+
+bool StorageManager::allowDelete() {
+  return userDefaults.value(StorageKey::kAllowDelete).toBool();  // absent: false
+}
+
+bool StorageManager::writePassword(const QString& password) {
+  if (!credentials_.write(kPasswordAccount, password)) return false;
+  userDefaults.remove(StorageKey::kLegacyPassword);
+  userDefaults.sync();
+  return true;
+}
+
+QString StorageManager::loadPassword() {
+  const auto item = credentials_.read(kPasswordAccount);
+  switch (item.status) {
+    case pontabo::CredentialStore::ReadStatus::Found:
+      return item.text;
+    case pontabo::CredentialStore::ReadStatus::Failed:
+      return {};
+    case pontabo::CredentialStore::ReadStatus::Missing:
+      break;
+  }
+  const QVariant legacy = userDefaults.value(StorageKey::kLegacyPassword);
+  if (legacy.typeId() != QMetaType::QString) return {};
+  const QString password = legacy.toString();
+  writePassword(password);
+  return password;
+}
+
+void StorageManager::savePassword(const QString& password) { writePassword(password); }

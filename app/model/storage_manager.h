@@ -1,0 +1,62 @@
+#pragma once
+
+// StorageManager: the persistence of the application model.
+//
+// The four resource lists, the chosen server type, the device name and the allow-delete flag
+// live in the settings store under fixed keys; the deletion password lives in the protected
+// credential store. The object holds no state of its own: any number may exist, all act on
+// the same stores. Meant for the main thread; every operation is complete when it returns.
+
+#include <QString>
+
+#include "credential_store.h"
+#include "settings_store.h"
+#include "video_list_model.h"
+
+namespace StorageKey {
+inline const QString kLocalFiles = QStringLiteral("Pontabo_LocalFile_URLs");
+inline const QString kLocalFolders = QStringLiteral("Pontabo_LocalFolder_URLs");
+inline const QString kNetURLs = QStringLiteral("Pontabo_Net_URLs");
+inline const QString kServers = QStringLiteral("Pontabo_Server_URLs");
+// Written for any other tag; nothing reads it.
+inline const QString kLocalOther = QStringLiteral("Pontabo_Local_URLs");
+inline const QString kWebType = QStringLiteral("Pontabo_webType");
+inline const QString kDeviceID = QStringLiteral("Pontabo_DeviceID");
+inline const QString kAllowDelete = QStringLiteral("allowDelete");
+// A password left in the settings by earlier versions: taken over into the credential store.
+inline const QString kLegacyPassword = QStringLiteral("Pontabo_Password");
+}  // namespace StorageKey
+
+class StorageManager {
+ public:
+  // The credential store item's account name.
+  static inline const QString kPasswordAccount = QStringLiteral("Pontabo_Password");
+
+  StorageManager() = default;
+
+  // Stores [title, prefix] under Pontabo_webType.
+  void saveWebType(const QString& title, const QString& prefix);
+  // Replaces the list that the tag selects (any other tag: Pontabo_Local_URLs).
+  void saveResources(const VideoList& list, const QString& type);
+  // The Local tab's mixed list: files and folders stored apart, other records dropped.
+  void saveLocalResources(const VideoList& list);
+  // The stored list of one of the four list tags; empty for any other tag or a bad value.
+  VideoList loadResources(const QString& type);
+  // The stored device name, else the host name, else "".
+  QString deviceID();
+  // The stored allow-delete flag, false when absent.
+  bool allowDelete();
+  // The password item's text; a password under Pontabo_Password is taken over; else "".
+  QString loadPassword();
+  // Creates or replaces the password item; once written, Pontabo_Password is removed.
+  void savePassword(const QString& password);
+
+  pontabo::SettingsStore userDefaults;
+
+ private:
+  void storeList(const VideoList& list, const QString& key);
+  // Writes the item; on success removes the old key. True when written.
+  bool writePassword(const QString& password);
+
+  pontabo::CredentialStore credentials_;
+};
