@@ -1,5 +1,7 @@
 #include "path_ids.h"
 
+#include <algorithm>
+
 #include "engine_state.h"
 
 namespace pontabo {
@@ -16,11 +18,36 @@ uint32_t existingPathId(std::string_view path) EXCLUDES(pathIdsMutex) {
 }  // namespace
 
 uint32_t getPathId(std::string_view path) {
+  std::vector<uint32_t> ids;
+  getPathIds({HashedText{path, hashText(path)}}, ids);
+  return ids.front();
+}
+
+void getPathIds(const std::vector<HashedText>& paths, std::vector<uint32_t>& ids) {
+  ids.assign(paths.size(), 0);
   MutexLock lock(pathIdsMutex);
-  if (const auto it = pathIds->find(path); it != pathIds->end()) return it->second;
-  const auto it = pathIds->emplace(std::string(path), ++nextPathId).first;
-  pathsById->push_back(&it->first);
-  return it->second;
+  size_t missing = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const auto it = pathIds->find(paths[i]);
+    if (it == pathIds->end()) {
+      ++missing;
+    } else {
+      ids[i] = it->second;
+    }
+  }
+  if (missing == 0) return;
+  pathIds->reserve(pathIds->size() + missing);
+  pathsById->reserve(pathsById->size() + missing);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (ids[i] != 0) continue;
+    // A path given twice gets one id.
+    const auto [it, added] = pathIds->emplace(std::string(paths[i].text), nextPathId + 1);
+    if (added) {
+      ++nextPathId;
+      pathsById->push_back(&it->first);
+    }
+    ids[i] = it->second;
+  }
 }
 
 std::string getPathById(uint32_t id) {
@@ -33,6 +60,7 @@ void setCachedFileSize(const std::string& path, int64_t size) {
   const uint32_t id = existingPathId(path);
   MutexLock lock(sizeCacheMutex);
   if (id != 0) {
+    if (fileSizeById->size() <= id) fileSizeById->resize(id + 1, kNoCachedSize);
     (*fileSizeById)[id] = size;
   } else {
     (*fileSizeCache)[path] = size;
@@ -40,16 +68,18 @@ void setCachedFileSize(const std::string& path, int64_t size) {
 }
 
 void setCachedFileSizes(const std::vector<std::pair<uint32_t, int64_t>>& sizes) {
+  uint32_t top = 0;
+  for (const auto& entry : sizes) top = std::max(top, entry.first);
   MutexLock lock(sizeCacheMutex);
+  if (fileSizeById->size() <= top) fileSizeById->resize(top + 1, kNoCachedSize);
   for (const auto& [id, size] : sizes) (*fileSizeById)[id] = size;
 }
 
 int64_t getCachedFileSize(const std::string& path) {
   const uint32_t id = existingPathId(path);
   MutexLock lock(sizeCacheMutex);
-  if (id != 0) {
-    const auto it = fileSizeById->find(id);
-    if (it != fileSizeById->end()) return it->second;
+  if (id != 0 && id < fileSizeById->size() && (*fileSizeById)[id] != kNoCachedSize) {
+    return (*fileSizeById)[id];
   }
   const auto it = fileSizeCache->find(path);
   return it == fileSizeCache->end() ? 0 : it->second;

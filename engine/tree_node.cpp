@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hashed_text.h"
 #include "media_extensions.h"
 
 namespace pontabo {
@@ -115,6 +116,7 @@ TreeNode* makeTreeNode(const std::string& path, const std::vector<std::string>& 
   std::pmr::memory_resource* region = arena.region();
   TreeNode* node = arena.newNode(region);
   node->path = ScanArena::text(region, path);
+  node->pathHash = hashText(node->path);
   node->name = ScanArena::text(region, name);
   node->ext = ScanArena::text(region, ext);
   setTimes(*node, st);
@@ -148,6 +150,7 @@ void scanDirectory(TreeNode* node, WorkList& list, const std::vector<std::string
     if (isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
     TreeNode* child = arena.newNode(region);
     child->path = ScanArena::text(region, node->path, "/", entryName);
+    child->pathHash = hashText(child->path);
     const std::string_view ownName = child->path.substr(node->path.size() + 1);
     child->name = isDir ? ownName : nameOf(ownName);
     if (!isDir) child->ext = *ext;

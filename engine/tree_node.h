@@ -25,6 +25,7 @@ struct TreeNode {
   std::string_view path;  // the shared path for the root, else parent path + "/" + name
   std::string_view name;  // last path component
   std::string_view ext;   // lower-case extension; empty for directories below the root
+  size_t pathHash = 0;  // hashText(path), taken on the thread that made the node
   uint32_t pathId = 0;
   int32_t isDir = 0;  // 1 directory, 0 file
   int64_t size = 0;   // a file's size; a directory's: the sum of the media files below it
