@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mapped_chunks.h"
+
 namespace pontabo {
 
 struct TreeNode {
@@ -48,8 +50,10 @@ class ScanArena {
                                std::string_view b = {}, std::string_view c = {});
 
  private:
-  std::deque<std::pmr::monotonic_buffer_resource> regions_;
-  std::pmr::synchronized_pool_resource shared_;
+  // Declared before the pool, which returns its memory to them when it goes.
+  SharedMappedChunks poolChunks_;
+  std::deque<MappedChunks> regions_;
+  std::pmr::synchronized_pool_resource shared_{&poolChunks_};
 };
 
 using WorkList = std::vector<TreeNode*>;
