@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "parallel_for.h"
 #include "path_ids.h"
 #include "scan_breadth_first.h"
 #include "tree_node.h"
@@ -10,6 +11,8 @@
 namespace pontabo {
 
 namespace {
+
+constexpr size_t kMinRecordsPerThread = 4096;
 
 uint64_t textBytes(std::string_view text) { return std::min<uint64_t>(text.size(), kMaxStoredTextBytes); }
 
@@ -81,14 +84,23 @@ v4MemWrite buildFolderBlock(const std::string& path, const std::vector<std::stri
   for (const TreeNode* node : list) sizes.emplace_back(node->pathId, node->size);
   setCachedFileSizes(sizes);
 
-  uint64_t total = 4;
-  for (const TreeNode* node : list) total += recordBytes(*node);
+  // Each record's place is known beforehand, so that threads can write parts of the list.
+  std::vector<uint64_t> offsets(list.size() + 1);
+  offsets[0] = 4;
+  for (size_t i = 0; i < list.size(); ++i) offsets[i + 1] = offsets[i] + recordBytes(*list[i]);
   v4MemWrite arc;
-  RecordWriter out(arc.extend(total));
-  out.value(static_cast<uint32_t>(list.size()));
-  for (const TreeNode* node : list) {
-    writeNodeRecord(out, *node);
-    if (fileIds != nullptr && node->isDir == 0) fileIds->push_back(node->pathId);
+  uint8_t* block = arc.extend(offsets.back());
+  RecordWriter(block).value(static_cast<uint32_t>(list.size()));
+  parallelFor(list.size(), kMinRecordsPerThread, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      RecordWriter out(block + offsets[i]);
+      writeNodeRecord(out, *list[i]);
+    }
+  });
+  if (fileIds != nullptr) {
+    for (const TreeNode* node : list) {
+      if (node->isDir == 0) fileIds->push_back(node->pathId);
+    }
   }
   return arc;
 }

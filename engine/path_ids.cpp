@@ -1,12 +1,17 @@
 #include "path_ids.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine_state.h"
+#include "parallel_for.h"
 
 namespace pontabo {
 
 namespace {
+
+// Below this many paths per thread, starting a thread costs more than it saves.
+constexpr size_t kMinLookupsPerThread = 4096;
 
 // The id of a path, 0 when it has none; gives none out.
 uint32_t existingPathId(std::string_view path) EXCLUDES(pathIdsMutex) {
@@ -26,17 +31,25 @@ uint32_t getPathId(std::string_view path) {
 void getPathIds(const std::vector<HashedText>& paths, std::vector<uint32_t>& ids) {
   ids.assign(paths.size(), 0);
   MutexLock lock(pathIdsMutex);
-  size_t missing = 0;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    const auto it = pathIds->find(paths[i]);
-    if (it == pathIds->end()) {
-      ++missing;
-    } else {
-      ids[i] = it->second;
+  // Most paths of a rebuild have ids already; several threads look them up (a lookup is
+  // mostly waiting for memory). They only read, and only while this thread holds the lock
+  // and waits for them.
+  const PathIdMap& known = *pathIds;
+  std::atomic<size_t> missing{0};
+  parallelFor(paths.size(), kMinLookupsPerThread, [&](size_t begin, size_t end) {
+    size_t notFound = 0;
+    for (size_t i = begin; i < end; ++i) {
+      const auto it = known.find(paths[i]);
+      if (it == known.end()) {
+        ++notFound;
+      } else {
+        ids[i] = it->second;
+      }
     }
-  }
+    missing += notFound;
+  });
   if (missing == 0) return;
-  pathIds->reserve(pathIds->size() + missing);
+  pathIds->reserve(pathIds->size() + missing.load());
   pathsById->reserve(pathsById->size() + missing);
   for (size_t i = 0; i < paths.size(); ++i) {
     if (ids[i] != 0) continue;

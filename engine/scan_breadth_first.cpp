@@ -6,13 +6,15 @@
 #include <system_error>
 #include <thread>
 
+#include "parallel_for.h"
+
 namespace pontabo {
 
 namespace {
 
 // Most of a scan's time is spent in the kernel (stat and readdir), which overlaps well
 // across threads.
-constexpr size_t kScanThreads = 8;
+constexpr size_t kScanThreads = kBuildThreads;
 
 // The directories found but not yet read, shared by the threads of one scan. The order in
 // which directories are read does not matter: each node's children stay in listing order,
