@@ -12,7 +12,7 @@ namespace pontabo {
 
 namespace {
 
-constexpr size_t kMinRecordsPerThread = 4096;
+constexpr size_t kMinNodesPerThread = 4096;
 
 uint64_t textBytes(std::string_view text) { return std::min<uint64_t>(text.size(), kMaxStoredTextBytes); }
 
@@ -72,34 +72,47 @@ v4MemWrite buildFolderBlock(const std::string& path, const std::vector<std::stri
   scanBreadthFirst(list, extensions, arena);
   pruneWithoutMedia(list);
 
-  std::vector<HashedText> paths;
-  paths.reserve(list.size());
-  for (const TreeNode* node : list) paths.push_back({node->path, node->pathHash});
+  // The passes over all nodes run on several threads: each mostly waits for node memory.
+  const size_t n = list.size();
+  std::vector<uint64_t> offsets(n + 1);  // each record's size, then its place in the block
   std::vector<uint32_t> ids;
-  getPathIds(paths, ids);
-  for (size_t i = 0; i < list.size(); ++i) list[i]->pathId = ids[i];
+  std::vector<uint8_t> isFile(n);
+  {
+    std::vector<HashedText> paths(n);
+    parallelFor(n, kMinNodesPerThread, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        paths[i] = {list[i]->path, list[i]->pathHash};
+        isFile[i] = list[i]->isDir == 0;
+        offsets[i + 1] = recordBytes(*list[i]);
+      }
+    });
+    getPathIds(paths, ids);
+  }
+  {
+    std::vector<std::pair<uint32_t, int64_t>> sizes(n);
+    parallelFor(n, kMinNodesPerThread, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        list[i]->pathId = ids[i];
+        sizes[i] = {ids[i], list[i]->size};
+      }
+    });
+    setCachedFileSizes(sizes);
+  }
 
-  std::vector<std::pair<uint32_t, int64_t>> sizes;
-  sizes.reserve(list.size());
-  for (const TreeNode* node : list) sizes.emplace_back(node->pathId, node->size);
-  setCachedFileSizes(sizes);
-
-  // Each record's place is known beforehand, so that threads can write parts of the list.
-  std::vector<uint64_t> offsets(list.size() + 1);
   offsets[0] = 4;
-  for (size_t i = 0; i < list.size(); ++i) offsets[i + 1] = offsets[i] + recordBytes(*list[i]);
+  for (size_t i = 0; i < n; ++i) offsets[i + 1] += offsets[i];
   v4MemWrite arc;
   uint8_t* block = arc.extend(offsets.back());
-  RecordWriter(block).value(static_cast<uint32_t>(list.size()));
-  parallelFor(list.size(), kMinRecordsPerThread, [&](size_t begin, size_t end) {
+  RecordWriter(block).value(static_cast<uint32_t>(n));
+  parallelFor(n, kMinNodesPerThread, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       RecordWriter out(block + offsets[i]);
       writeNodeRecord(out, *list[i]);
     }
   });
   if (fileIds != nullptr) {
-    for (const TreeNode* node : list) {
-      if (node->isDir == 0) fileIds->push_back(node->pathId);
+    for (size_t i = 0; i < n; ++i) {
+      if (isFile[i]) fileIds->push_back(ids[i]);
     }
   }
   return arc;
