@@ -5,7 +5,8 @@
 //
 // Generates 100,000 files in 5,000 directories (70% with media extensions, mixed depths)
 // below a fresh directory in the base, warms both, then times five runs of each and prints
-// the medians, their ratio, files per second and the peak resident memory. --keep leaves the
+// the medians, their ratio, files per second and the peak resident memory. The untimed first
+// build, which also hands out the path ids, is shown on its own. --keep leaves the
 // tree in place; --tree times an existing tree (one that --keep left) and leaves it alone;
 // --runs sets the number of timed runs.
 
@@ -150,7 +151,8 @@ int main(int argc, char** argv) {
   pontabo::sortByteWise(extensions);
 
   runFind(root);  // warm the tree for both
-  runBuild(root, extensions);
+  // The first build also gives every listed path its id; the timed ones find them.
+  const BuildResult first = runBuild(root, extensions);
   std::vector<double> findTimes;
   std::vector<double> buildTimes;
   BuildResult last;
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
   ::getrusage(RUSAGE_SELF, &usage);
   std::printf("catalogue block build: %.1f ms (median of %d), %zu media files listed, %zu bytes\n",
               build * 1000, runs, last.files, last.blockBytes);
+  std::printf("first build (new ids): %.1f ms\n", first.seconds * 1000);
   std::printf("find -type f:          %.1f ms (median of %d)\n", find * 1000, runs);
   std::printf("ratio build / find:    %.2f\n", build / find);
   std::printf("files per second:      %.0f (of %d files examined)\n", kFiles / build, kFiles);
