@@ -1,11 +1,14 @@
 // Catalogue benchmark: one full build of a large folder's catalogue block against
 // `find <root> -type f` over the same warm tree. Opens no sockets.
 //
-//   catalogue_bench [base directory (default /tmp)] [--keep]
+//   catalogue_bench [base directory (default /tmp)] [--keep] [--tree DIR] [--runs N]
 //
 // Generates 100,000 files in 5,000 directories (70% with media extensions, mixed depths)
 // below a fresh directory in the base, warms both, then times five runs of each and prints
-// the medians, their ratio, files per second and the peak resident memory.
+// the medians, their ratio, files per second and the peak resident memory. The untimed first
+// build, which also hands out the path ids, is shown on its own. --keep leaves the
+// tree in place; --tree times an existing tree (one that --keep left) and leaves it alone;
+// --runs sets the number of timed runs.
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -33,7 +36,7 @@ namespace {
 
 constexpr int kDirectories = 5000;
 constexpr int kFiles = 100000;
-constexpr int kRuns = 5;
+constexpr int kDefaultRuns = 5;
 
 const char* const kMediaNames[] = {"mp4", "mkv", "MP4", "avi", "mov", "ts", "m4v", "webm", "srt"};
 const char* const kOtherNames[] = {"txt", "jpg", "nfo", "png"};
@@ -114,34 +117,46 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
   std::string base = "/tmp";
   bool keep = false;
+  std::string root;
+  int runs = kDefaultRuns;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--keep") == 0) {
       keep = true;
+    } else if (std::strcmp(argv[i], "--tree") == 0 && i + 1 < argc) {
+      root = argv[++i];
+      keep = true;
+    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
     } else {
       base = argv[i];
     }
   }
-  std::string root = base + "/pontabo-catalogue-bench-XXXXXX";
-  if (::mkdtemp(root.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  std::printf("tree: %s (%d files in %d directories)\n", root.c_str(), kFiles, kDirectories);
-  std::fflush(stdout);
-  if (!makeTree(root)) {
-    std::perror("generating the tree");
-    return 1;
+  if (root.empty()) {
+    root = base + "/pontabo-catalogue-bench-XXXXXX";
+    if (::mkdtemp(root.data()) == nullptr) {
+      std::perror("mkdtemp");
+      return 1;
+    }
+    std::printf("tree: %s (%d files in %d directories)\n", root.c_str(), kFiles, kDirectories);
+    std::fflush(stdout);
+    if (!makeTree(root)) {
+      std::perror("generating the tree");
+      return 1;
+    }
+  } else {
+    std::printf("tree: %s (existing)\n", root.c_str());
   }
 
   std::vector<std::string> extensions = pontabo::mediaExtensionsInBuildOrder();
   pontabo::sortByteWise(extensions);
 
   runFind(root);  // warm the tree for both
-  runBuild(root, extensions);
+  // The first build also gives every listed path its id; the timed ones find them.
+  const BuildResult first = runBuild(root, extensions);
   std::vector<double> findTimes;
   std::vector<double> buildTimes;
   BuildResult last;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     findTimes.push_back(runFind(root));
     last = runBuild(root, extensions);
     buildTimes.push_back(last.seconds);
@@ -152,8 +167,9 @@ int main(int argc, char** argv) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   std::printf("catalogue block build: %.1f ms (median of %d), %zu media files listed, %zu bytes\n",
-              build * 1000, kRuns, last.files, last.blockBytes);
-  std::printf("find -type f:          %.1f ms (median of %d)\n", find * 1000, kRuns);
+              build * 1000, runs, last.files, last.blockBytes);
+  std::printf("first build (new ids): %.1f ms\n", first.seconds * 1000);
+  std::printf("find -type f:          %.1f ms (median of %d)\n", find * 1000, runs);
   std::printf("ratio build / find:    %.2f\n", build / find);
   std::printf("files per second:      %.0f (of %d files examined)\n", kFiles / build, kFiles);
   std::printf("peak resident memory:  %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024);

@@ -19,6 +19,12 @@ void iArc::Serialize(double& value) { SerializeBytes(&value, 8); }
 
 v4MemWrite::v4MemWrite() { buffer_.reserve(32); }
 
+uint8_t* v4MemWrite::extend(uint64_t n) {
+  const size_t at = buffer_.size();
+  buffer_.resize(at + n);
+  return buffer_.data() + at;
+}
+
 void v4MemWrite::SerializeBytes(void* data, uint64_t n) {
   if (data == nullptr || n == 0) return;
   const size_t at = buffer_.size();

@@ -84,6 +84,10 @@ class v4MemWrite final : public iStoreArc {
   // Room for `n` bytes in all, so that a message of known size is written without regrowth.
   void reserve(uint64_t n) { buffer_.reserve(n); }
 
+  // Appends n zero bytes for the caller to fill in place (a block of known layout written
+  // without a call per field); the pointer is valid until the next write.
+  uint8_t* extend(uint64_t n);
+
   // Overwrites bytes already written (used to patch a length once the body is known).
   void patch(uint64_t offset, const void* data, uint64_t n);
 

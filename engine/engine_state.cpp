@@ -57,7 +57,7 @@ uint32_t nextPathId = 0;
 Immortal<PathIdMap> pathIds;
 Immortal<std::vector<const std::string*>> pathsById;
 
-Immortal<std::unordered_map<uint32_t, int64_t>> fileSizeById;
+Immortal<std::vector<int64_t>> fileSizeById;
 Immortal<std::unordered_map<std::string, int64_t>> fileSizeCache;
 
 }  // namespace pontabo

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hashed_text.h"
 #include "immortal.h"
 #include "locks.h"
 #include "records.h"
@@ -73,10 +74,12 @@ extern Immortal<std::vector<uint8_t>> catalogueFrame GUARDED_BY(catalogueMutex);
 extern Immortal<std::vector<uint8_t>> bannedNoticeFrame GUARDED_BY(catalogueMutex);
 
 extern uint32_t nextPathId GUARDED_BY(pathIdsMutex);
-// Looks texts up without making a std::string of them.
+// Looks texts up without making a std::string of them, and with a hash computed beforehand
+// (HashedText, e.g. on the threads of a scan) without hashing under the lock.
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  size_t operator()(std::string_view text) const { return hashText(text); }
+  size_t operator()(const HashedText& text) const { return text.hash; }
 };
 using PathIdMap = std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>>;
 extern Immortal<PathIdMap> pathIds GUARDED_BY(pathIdsMutex);
@@ -85,8 +88,10 @@ extern Immortal<PathIdMap> pathIds GUARDED_BY(pathIdsMutex);
 extern Immortal<std::vector<const std::string*>> pathsById GUARDED_BY(pathIdsMutex);
 
 // The size cache: by path id for paths that have one (every listed path), by path text for
-// the others; an entry by id takes precedence.
-extern Immortal<std::unordered_map<uint32_t, int64_t>> fileSizeById GUARDED_BY(sizeCacheMutex);
+// the others; an entry by id takes precedence. fileSizeById[id] is kNoCachedSize for an id
+// without an entry (ids are dense, so a vector holds them without hashing).
+inline constexpr int64_t kNoCachedSize = INT64_MIN;
+extern Immortal<std::vector<int64_t>> fileSizeById GUARDED_BY(sizeCacheMutex);
 extern Immortal<std::unordered_map<std::string, int64_t>> fileSizeCache GUARDED_BY(sizeCacheMutex);
 
 }  // namespace pontabo

@@ -1,7 +1,9 @@
 #include "folder_block.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "parallel_for.h"
 #include "path_ids.h"
 #include "scan_breadth_first.h"
 #include "tree_node.h"
@@ -10,28 +12,54 @@ namespace pontabo {
 
 namespace {
 
-void writeNodeRecord(v4MemWrite& arc, TreeNode& node, std::vector<uint32_t>& childIds) {
-  int32_t parentPathId = node.parent ? static_cast<int32_t>(node.parent->pathId) : -1;
-  childIds.clear();
-  for (const TreeNode* child : node.children) childIds.push_back(child->pathId);
-  arc.Serialize(node.pathId);
-  storeString(arc, node.path);
-  storeString(arc, node.name);
-  storeString(arc, node.ext);
-  arc.Serialize(node.atime);
-  arc.Serialize(node.ctime);
-  arc.Serialize(node.mtime);
-  arc.Serialize(node.size);
-  arc.Serialize(node.isDir);
-  arc.Serialize(parentPathId);
-  transferU32List(arc, childIds);
-}
+constexpr size_t kMinNodesPerThread = 4096;
+
+uint64_t textBytes(std::string_view text) { return std::min<uint64_t>(text.size(), kMaxStoredTextBytes); }
 
 // The bytes that writeNodeRecord writes for a node.
 uint64_t recordBytes(const TreeNode& node) {
-  auto text = [](std::string_view t) { return 8 + std::min<uint64_t>(t.size(), kMaxStoredTextBytes); };
-  return 4 + text(node.path) + text(node.name) + text(node.ext) + 4 * 8 + 4 + 4 + 8 +
-         4 * std::min<uint64_t>(node.children.size(), kMaxStoredListItems);
+  return 4 + 8 + textBytes(node.path) + 8 + textBytes(node.name) + 8 + textBytes(node.ext) +
+         4 * 8 + 4 + 4 + 8 + 4 * std::min<uint64_t>(node.children.size(), kMaxStoredListItems);
+}
+
+// Writes fields in place, as the archive's Serialize, storeString and transferU32List would.
+class RecordWriter {
+ public:
+  explicit RecordWriter(uint8_t* at) : at_(at) {}
+
+  template <typename T>
+  void value(T v) {
+    std::memcpy(at_, &v, sizeof v);
+    at_ += sizeof v;
+  }
+  void text(std::string_view t) {
+    const uint64_t n = textBytes(t);
+    value(n);
+    if (n != 0) std::memcpy(at_, t.data(), n);
+    at_ += n;
+  }
+  void childIds(const std::pmr::vector<TreeNode*>& children) {
+    const uint64_t n = std::min<uint64_t>(children.size(), kMaxStoredListItems);
+    value(n);
+    for (uint64_t i = 0; i < n; ++i) value(children[i]->pathId);
+  }
+
+ private:
+  uint8_t* at_;
+};
+
+void writeNodeRecord(RecordWriter& out, const TreeNode& node) {
+  out.value(node.pathId);
+  out.text(node.path);
+  out.text(node.name);
+  out.text(node.ext);
+  out.value(node.atime);
+  out.value(node.ctime);
+  out.value(node.mtime);
+  out.value(node.size);
+  out.value(node.isDir);
+  out.value(node.parent ? static_cast<int32_t>(node.parent->pathId) : int32_t{-1});
+  out.childIds(node.children);
 }
 
 }  // namespace
@@ -43,22 +71,49 @@ v4MemWrite buildFolderBlock(const std::string& path, const std::vector<std::stri
   if (TreeNode* root = makeTreeNode(path, extensions, arena)) list.push_back(root);
   scanBreadthFirst(list, extensions, arena);
   pruneWithoutMedia(list);
-  for (TreeNode* node : list) node->pathId = getPathId(node->path);
 
-  uint64_t total = 4;
-  for (const TreeNode* node : list) total += recordBytes(*node);
+  // The passes over all nodes run on several threads: each mostly waits for node memory.
+  const size_t n = list.size();
+  std::vector<uint64_t> offsets(n + 1);  // each record's size, then its place in the block
+  std::vector<uint32_t> ids;
+  std::vector<uint8_t> isFile(n);
+  {
+    std::vector<HashedText> paths(n);
+    parallelFor(n, kMinNodesPerThread, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        paths[i] = {list[i]->path, list[i]->pathHash};
+        isFile[i] = list[i]->isDir == 0;
+        offsets[i + 1] = recordBytes(*list[i]);
+      }
+    });
+    getPathIds(paths, ids);
+  }
+  {
+    std::vector<std::pair<uint32_t, int64_t>> sizes(n);
+    parallelFor(n, kMinNodesPerThread, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        list[i]->pathId = ids[i];
+        sizes[i] = {ids[i], list[i]->size};
+      }
+    });
+    setCachedFileSizes(sizes);
+  }
+
+  offsets[0] = 4;
+  for (size_t i = 0; i < n; ++i) offsets[i + 1] += offsets[i];
   v4MemWrite arc;
-  arc.reserve(total);
-  auto nodeCount = static_cast<uint32_t>(list.size());
-  arc.Serialize(nodeCount);
-  std::vector<std::pair<uint32_t, int64_t>> sizes;
-  sizes.reserve(list.size());
-  for (const TreeNode* node : list) sizes.emplace_back(node->pathId, node->size);
-  setCachedFileSizes(sizes);
-  std::vector<uint32_t> childIds;
-  for (TreeNode* node : list) {
-    writeNodeRecord(arc, *node, childIds);
-    if (fileIds != nullptr && node->isDir == 0) fileIds->push_back(node->pathId);
+  uint8_t* block = arc.extend(offsets.back());
+  RecordWriter(block).value(static_cast<uint32_t>(n));
+  parallelFor(n, kMinNodesPerThread, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      RecordWriter out(block + offsets[i]);
+      writeNodeRecord(out, *list[i]);
+    }
+  });
+  if (fileIds != nullptr) {
+    for (size_t i = 0; i < n; ++i) {
+      if (isFile[i]) fileIds->push_back(ids[i]);
+    }
   }
   return arc;
 }

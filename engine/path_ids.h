@@ -13,11 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "hashed_text.h"
 #include "locks.h"
 
 namespace pontabo {
 
 uint32_t getPathId(std::string_view path) EXCLUDES(pathIdsMutex);
+// getPathId of each path in turn, under one lock: new ids are handed out in this order.
+// ids receives one id per path.
+void getPathIds(const std::vector<HashedText>& paths, std::vector<uint32_t>& ids)
+    EXCLUDES(pathIdsMutex);
 // "" for an id that has no path.
 std::string getPathById(uint32_t id) EXCLUDES(pathIdsMutex);
 

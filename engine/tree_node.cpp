@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hashed_text.h"
 #include "media_extensions.h"
 
 namespace pontabo {
@@ -62,10 +63,7 @@ DIR* openScanDirectory(const TreeNode& node) {
 
 }  // namespace
 
-std::pmr::memory_resource* ScanArena::region() {
-  constexpr size_t kFirstChunkBytes = 16 * 1024;
-  return &regions_.emplace_back(kFirstChunkBytes);
-}
+std::pmr::memory_resource* ScanArena::region() { return &regions_.emplace_back(); }
 
 // Nodes are never destroyed one by one: everything they hold lives in the arena's resources.
 TreeNode* ScanArena::newNode(std::pmr::memory_resource* region) {
@@ -115,6 +113,7 @@ TreeNode* makeTreeNode(const std::string& path, const std::vector<std::string>& 
   std::pmr::memory_resource* region = arena.region();
   TreeNode* node = arena.newNode(region);
   node->path = ScanArena::text(region, path);
+  node->pathHash = hashText(node->path);
   node->name = ScanArena::text(region, name);
   node->ext = ScanArena::text(region, ext);
   setTimes(*node, st);
@@ -129,6 +128,7 @@ void scanDirectory(TreeNode* node, WorkList& list, const std::vector<std::string
   DIR* dir = openScanDirectory(*node);
   if (dir == nullptr) return;
   const int fd = ::dirfd(dir);
+  const size_t first = list.size();
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view entryName(entry->d_name);
     const std::string* ext = nullptr;
@@ -148,6 +148,7 @@ void scanDirectory(TreeNode* node, WorkList& list, const std::vector<std::string
     if (isDir ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) continue;
     TreeNode* child = arena.newNode(region);
     child->path = ScanArena::text(region, node->path, "/", entryName);
+    child->pathHash = hashText(child->path);
     const std::string_view ownName = child->path.substr(node->path.size() + 1);
     child->name = isDir ? ownName : nameOf(ownName);
     if (!isDir) child->ext = *ext;
@@ -155,10 +156,12 @@ void scanDirectory(TreeNode* node, WorkList& list, const std::vector<std::string
     child->size = isDir ? 0 : static_cast<int64_t>(st.st_size);
     setTimes(*child, st);
     child->parent = node;
-    node->children.push_back(child);
     list.push_back(child);
   }
   ::closedir(dir);
+  // One allocation of the exact size from the shared pool.
+  node->children.insert(node->children.end(), list.begin() + static_cast<ptrdiff_t>(first),
+                        list.end());
 }
 
 bool hasMediaFile(const TreeNode& node) {

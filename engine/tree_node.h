@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mapped_chunks.h"
+
 namespace pontabo {
 
 struct TreeNode {
@@ -25,6 +27,7 @@ struct TreeNode {
   std::string_view path;  // the shared path for the root, else parent path + "/" + name
   std::string_view name;  // last path component
   std::string_view ext;   // lower-case extension; empty for directories below the root
+  size_t pathHash = 0;  // hashText(path), taken on the thread that made the node
   uint32_t pathId = 0;
   int32_t isDir = 0;  // 1 directory, 0 file
   int64_t size = 0;   // a file's size; a directory's: the sum of the media files below it
@@ -47,8 +50,10 @@ class ScanArena {
                                std::string_view b = {}, std::string_view c = {});
 
  private:
-  std::deque<std::pmr::monotonic_buffer_resource> regions_;
-  std::pmr::synchronized_pool_resource shared_;
+  // Declared before the pool, which returns its memory to them when it goes.
+  SharedMappedChunks poolChunks_;
+  std::deque<MappedChunks> regions_;
+  std::pmr::synchronized_pool_resource shared_{&poolChunks_};
 };
 
 using WorkList = std::vector<TreeNode*>;

@@ -430,3 +430,133 @@ TEST(ScanBreadthFirstTest, ThreadedScanKeepsTheSequentialOrder) {
 
 }  // namespace
 }  // namespace pontabo
+
+namespace pontabo {
+namespace {
+
+// The block as the plain recipe builds it: one thread, the work list scanned entry by entry,
+// pruning and sizes by the recursive definitions, one getPathId per node in list order, and
+// every field written through the archive.
+std::vector<uint8_t> plainBlock(const std::string& path) {
+  ScanArena arena;
+  std::pmr::memory_resource* region = arena.region();
+  WorkList list;
+  if (TreeNode* root = makeTreeNode(path, extensions(), arena)) list.push_back(root);
+  for (size_t i = 0; i < list.size(); ++i) scanDirectory(list[i], list, extensions(), arena, region);
+  WorkList kept;
+  for (TreeNode* node : list) {
+    if (hasMediaFile(*node)) {
+      kept.push_back(node);
+    } else {
+      detach(*node);
+    }
+  }
+  for (TreeNode* node : kept) {
+    computeTotalSize(*node);
+    node->pathId = getPathId(node->path);
+  }
+  v4MemWrite arc;
+  auto count = static_cast<uint32_t>(kept.size());
+  arc.Serialize(count);
+  for (TreeNode* node : kept) {
+    uint32_t id = node->pathId;
+    int64_t times[] = {node->atime, node->ctime, node->mtime, node->size};
+    int32_t isDir = node->isDir;
+    int32_t parent = node->parent ? static_cast<int32_t>(node->parent->pathId) : -1;
+    std::vector<uint32_t> children;
+    for (const TreeNode* child : node->children) children.push_back(child->pathId);
+    arc.Serialize(id);
+    storeString(arc, node->path);
+    storeString(arc, node->name);
+    storeString(arc, node->ext);
+    for (int64_t& t : times) arc.Serialize(t);
+    arc.Serialize(isDir);
+    arc.Serialize(parent);
+    transferU32List(arc, children);
+  }
+  return arc.takeBytes();
+}
+
+// A tree wide enough for every scanning thread, with the entries that the format treats
+// specially: a child list past 2048, deep chains, folders without media, links, a FIFO,
+// names with '\', a trailing ':', invalid UTF-8, dots and upper-case extensions.
+void makeTrickyTree(const TempTree& tree) {
+  tree.dir("r");
+  for (int d = 0; d < 40; ++d) {
+    const std::string dir = "r/d" + std::to_string(d);
+    tree.dir(dir);
+    for (int s = 0; s < d % 4; ++s) {
+      const std::string sub = dir + "/s" + std::to_string(s);
+      tree.dir(sub);
+      tree.file(sub + "/clip" + std::to_string(s) + (s % 2 ? ".MKV" : ".mp4"), static_cast<size_t>(10 + s));
+      if (d % 5 == 0) tree.file(sub + "/notes.txt", 3);
+    }
+    if (d % 3 == 0) tree.file(dir + "/top.avi", static_cast<size_t>(d));
+    if (d % 7 == 0) tree.dir(dir + "/empty");
+  }
+  tree.dir("r/wide");
+  for (int i = 0; i < 3200; ++i) {
+    if (i % 500 == 0) {
+      tree.dir("r/wide/sub" + std::to_string(i));
+      tree.file("r/wide/sub" + std::to_string(i) + "/x.ts", 1);
+    }
+    tree.file("r/wide/f" + std::to_string(i) + (i % 3 ? ".webm" : ".jpg"), 1);
+  }
+  std::string deep = "r/deep";
+  tree.dir(deep);
+  for (int i = 0; i < 30; ++i) tree.dir(deep += "/n");
+  tree.file(deep + "/bottom.m2ts", 77);
+  tree.dir("r/dry");
+  tree.file("r/dry/a.txt", 1);
+  tree.dir("r/dry/drier");
+  tree.dir("r/dir.mp4");
+  tree.file("r/dir.mp4/inside.mov", 5);
+  for (const char* name : {"a\\b.MP4", "trail.mkv:", "bad\xff\xfe.avi", ".hidden.mov", ".mkv", "mp4",
+                           "clip.", "UPPER.SRT"}) {
+    tree.file(std::string("r/") + name, 2);
+  }
+  tree.dir("elsewhere");
+  tree.file("elsewhere/y.mp4", 9);
+  tree.link(tree.path("elsewhere"), "r/linkdir");
+  tree.link(tree.path("elsewhere/y.mp4"), "r/link.mp4");
+  ASSERT_EQ(::mkfifo(tree.path("r/pipe.mp4").c_str(), 0644), 0);
+}
+
+TEST(FolderBlockTest, ThreadedBuildGivesThePlainBuildsBytes) {
+  TempTree tree;
+  makeTrickyTree(tree);
+  std::vector<uint32_t> fileIds;
+  const v4MemWrite first = buildFolderBlock(tree.path("r"), extensions(), &fileIds);
+  bool exact = false;
+  const auto nodes = test::decodeFolderBlock(first.bytes(), &exact);
+  ASSERT_TRUE(exact);
+  ASSERT_GT(nodes.size(), 2200u);
+  // (Not expectWellFormed: the names of "a\\b.MP4" and "trail.mkv:" are not their last
+  // path components.)
+  // Every path was new: ids were handed out in record order.
+  for (size_t i = 1; i < nodes.size(); ++i) ASSERT_EQ(nodes[i].pathId, nodes[0].pathId + i);
+  std::vector<uint32_t> expectedFileIds;
+  for (const DecodedNode& n : nodes) {
+    if (n.isDir == 0) expectedFileIds.push_back(n.pathId);
+  }
+  EXPECT_EQ(fileIds, expectedFileIds);
+
+  EXPECT_EQ(plainBlock(tree.path("r")), first.bytes());
+  EXPECT_EQ(buildFolderBlock(tree.path("r"), extensions(), nullptr).bytes(), first.bytes());
+}
+
+TEST(PathIdsTest, BatchKeepsExistingIdsAndHandsOutNewOnesInOrder) {
+  const uint32_t known = getPathId("/batch/known");
+  const std::vector<std::string> texts = {"/batch/new1", "/batch/known", "/batch/new2",
+                                          "/batch/new1"};
+  std::vector<HashedText> paths;
+  for (const std::string& t : texts) paths.push_back({t, hashText(t)});
+  std::vector<uint32_t> ids;
+  getPathIds(paths, ids);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{known + 1, known, known + 2, known + 1}));
+  EXPECT_EQ(getPathById(known + 2), "/batch/new2");
+  EXPECT_EQ(getPathId("/batch/new2"), known + 2);
+}
+
+}  // namespace
+}  // namespace pontabo
