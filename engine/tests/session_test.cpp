@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/select.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -436,6 +437,17 @@ TEST_F(SessionTest, PeerThatStopsReadingIsDroppedWhileAnotherIsServed) {
   auto stuck = connect(64 * 1024);
   stuck->hello("stuck", "Quest");
   expectCatalogue(*stuck);
+  // A send buffer much smaller than a chunk, so that a chunk to this peer can never be
+  // written whole and its send blocks. (With a buffer that takes whole chunks, a peer that
+  // stops reading only stops being writable, and the sender merely stops visiting it.)
+  {
+    MutexLock lock(devicesMutex);
+    for (Device* device : *devices) {
+      if (device->guid != "stuck") continue;
+      const int size = 64 * 1024;
+      ASSERT_EQ(::setsockopt(device->socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size), 0);
+    }
+  }
   stuck->send(test::openFileRequest(1, big, 1));
   ASSERT_TRUE(stuck->readFileData(kWaitMs));
   stuck->send(test::updateWindowRequest(1, 0, 0, 400 * mib));

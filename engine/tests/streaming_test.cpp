@@ -2,6 +2,7 @@
 // files and checks every FileData message it gets against the file's bytes.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <map>
@@ -149,6 +150,16 @@ TEST_F(StreamingTest, SeekDiscardsWhatWasReadAheadAndGoesOnFromTheNewPosition) {
 TEST_F(StreamingTest, PriorityTransfersGoFirst) {
   const int32_t plain = folder_.addFile("plain.mkv", 25 * kMiB);
   const int32_t urgent = folder_.addFile("urgent.mkv", 5 * kMiB);
+  // The order of reading shows in the order of arrival only while the sender keeps up with the
+  // reader: room for everything in the engine's send buffer keeps a slow (sanitized, loaded)
+  // headset from holding chunks back until they interleave.
+  {
+    MutexLock lock(devicesMutex);
+    const int room = 32 * static_cast<int>(kMiB);
+    ASSERT_EQ(::setsockopt(devices->front()->socket, SOL_SOCKET, SO_SNDBUFFORCE, &room,
+                           sizeof room),
+              0);
+  }
   std::vector<uint8_t> both = test::openFileRequest(1, plain, 0);
   const std::vector<uint8_t> second = test::openFileRequest(2, urgent, 1);
   both.insert(both.end(), second.begin(), second.end());
