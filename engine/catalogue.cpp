@@ -37,6 +37,7 @@ std::optional<CatalogueSnapshot> takeCatalogueSnapshot() {
   snapshot.urls = *urlResources;
   snapshot.servers = *mediaServers;
   snapshot.deletedPaths.swap(*deletedPaths);
+  deletedPathIds->clear();
   snapshot.rebuilt.assign(snapshot.folders.size(), false);
   catalogueUpToDate = true;
   return snapshot;

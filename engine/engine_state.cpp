@@ -49,6 +49,7 @@ Immortal<std::vector<FileFolderResource>> folderResources;
 Immortal<std::vector<HttpResource>> urlResources;
 Immortal<std::vector<MediaServerResource>> mediaServers;
 Immortal<std::vector<std::string>> deletedPaths;
+Immortal<std::unordered_set<uint32_t>> deletedPathIds;
 
 Immortal<std::vector<uint8_t>> catalogueFrame;
 Immortal<std::vector<uint8_t>> bannedNoticeFrame;

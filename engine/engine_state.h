@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "hashed_text.h"
@@ -69,6 +70,9 @@ extern Immortal<std::vector<FileFolderResource>> folderResources GUARDED_BY(reso
 extern Immortal<std::vector<HttpResource>> urlResources GUARDED_BY(resourcesMutex);
 extern Immortal<std::vector<MediaServerResource>> mediaServers GUARDED_BY(resourcesMutex);
 extern Immortal<std::vector<std::string>> deletedPaths GUARDED_BY(resourcesMutex);
+// The path ids of the files in deletedPaths: a file that requests name again and again is
+// recorded once until the catalogue builder takes the paths over.
+extern Immortal<std::unordered_set<uint32_t>> deletedPathIds GUARDED_BY(resourcesMutex);
 
 extern Immortal<std::vector<uint8_t>> catalogueFrame GUARDED_BY(catalogueMutex);
 extern Immortal<std::vector<uint8_t>> bannedNoticeFrame GUARDED_BY(catalogueMutex);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <unordered_map>
 #include <vector>
 
 #include "chunk_pool.h"
@@ -21,6 +22,8 @@ constexpr int kNoSocketSleepMs = 100;
 constexpr int kSelectTimeoutUs = 10000;
 constexpr int kNothingSentSleepMs = 2;
 constexpr uint32_t kBannedNoticeIntervalMs = 2000;
+// As long as a send may stay blocked (kDataLoop) before its peer is given up.
+constexpr uint32_t kUnwritableLimitMs = 2000;
 
 struct SendLoop {
   int sleepUs;
@@ -167,6 +170,37 @@ int buildWriteSet(fd_set& set) EXCLUDES(devicesMutex) {
   return highest;
 }
 
+// The sender's own record of the connected devices whose socket select did not find writable,
+// and since when. A peer that takes nothing is dropped whether or not a send was under way
+// when its socket filled up: one that filled between two messages is never written to again,
+// so no send would ever notice it.
+struct Unwritable {
+  int fd = -1;
+  uint32_t sinceMs = 0;
+};
+using UnwritableDevices = std::unordered_map<Device*, Unwritable>;
+
+void dropLongUnwritable(const fd_set& writable, UnwritableDevices& unwritable)
+    EXCLUDES(devicesMutex) {
+  const uint32_t now = monotonicMillis();
+  MutexLock lock(devicesMutex);
+  for (Device* device : *devices) {
+    const int fd = device->socket;
+    if (fd < 0 || fd >= FD_SETSIZE || FD_ISSET(fd, &writable)) {
+      unwritable.erase(device);
+      continue;
+    }
+    const auto [it, added] = unwritable.try_emplace(device, Unwritable{fd, now});
+    if (added) continue;
+    if (it->second.fd != fd) {
+      it->second = Unwritable{fd, now};
+    } else if (now - it->second.sinceMs >= kUnwritableLimitMs) {
+      disconnectDevice(device, false);
+      unwritable.erase(it);
+    }
+  }
+}
+
 bool viewDevice(size_t index, DeviceView& view) EXCLUDES(devicesMutex) {
   MutexLock lock(devicesMutex);
   if (index >= devices->size()) return false;
@@ -182,15 +216,19 @@ bool viewDevice(size_t index, DeviceView& view) EXCLUDES(devicesMutex) {
   return true;
 }
 
-void sendPass(const ThreadFlag* stop) {
+void sendPass(const ThreadFlag* stop, UnwritableDevices& unwritable) {
   fd_set ready;
   const int highest = buildWriteSet(ready);
   if (highest < 0) {
+    unwritable.clear();
     sleepMillis(kNoSocketSleepMs);
     return;
   }
   timeval timeout{0, kSelectTimeoutUs};
-  if (::select(highest + 1, nullptr, &ready, nullptr, &timeout) < 1) return;
+  const int count = ::select(highest + 1, nullptr, &ready, nullptr, &timeout);
+  if (count < 0) return;
+  dropLongUnwritable(ready, unwritable);
+  if (count == 0) return;
   DeviceView view;
   for (size_t i = 0; !stopRequested(stop) && viewDevice(i, view); ++i) {
     if (view.fd < 0 || view.fd >= FD_SETSIZE || !FD_ISSET(view.fd, &ready)) continue;
@@ -208,7 +246,8 @@ void sendPass(const ThreadFlag* stop) {
 void runSendThread(ThreadFlag* stop, ThreadFlag* running) {
   if (stop == nullptr || running == nullptr) return;
   RunningFlagScope scope(running);
-  while (!stopRequested(stop)) sendPass(stop);
+  UnwritableDevices unwritable;
+  while (!stopRequested(stop)) sendPass(stop, unwritable);
 }
 
 }  // namespace pontabo

@@ -169,7 +169,7 @@ void deleteFiles(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
     MutexLock lock(resourcesMutex);
     if (!isSharedFile(pathId)) continue;
     ::unlink(path.c_str());  // never a directory; a failure is not reported
-    deletedPaths->push_back(path);
+    if (deletedPathIds->insert(static_cast<uint32_t>(pathId)).second) deletedPaths->push_back(path);
   }
   markCatalogueStale();
 }

@@ -1,7 +1,9 @@
 // Opening and closing a transfer's file. The reader thread alone opens, reads and closes
 // files (the hard disconnect at shutdown runs after every thread has ended).
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -12,8 +14,28 @@
 namespace pontabo {
 
 namespace {
+
 constexpr int64_t kFirstWindow = 10485760;          // 10 MiB
 constexpr int64_t kFirstPriorityWindow = 31457280;  // 30 MiB
+
+// Opens a regular file for reading, bytes unchanged. Anything else that has taken a listed
+// file's place counts as unreadable: a directory gives no bytes, and opening a pipe would wait
+// for a writer and hold the reader thread, stop flag and all.
+FILE* openRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags == -1 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
 }  // namespace
 
 Transfer::~Transfer() {
@@ -33,7 +55,7 @@ void Transfer::open(const std::string& newPath) {
     MutexLock lock(mutex);
     size = fileSize;
   }
-  file = std::fopen(newPath.c_str(), "rbe");
+  file = openRegularFile(newPath);
   if (file == nullptr) return;
   readPos = 0;
   MutexLock lock(mutex);

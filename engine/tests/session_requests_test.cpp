@@ -3,11 +3,13 @@
 // transfer records.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
+#include "catalogue.h"
 #include "chunk_pool.h"
-#include "engine_state.h"
+#include "engine.h"
 #include "session_protocol.h"
 #include "support/test_headset.h"
 
@@ -201,6 +203,29 @@ TEST_F(FullDeviceTest, ClosedRecordIsTakenOverOnlyOnceItsQueueIsEmpty) {
   EXPECT_EQ(transfer(fresh), closed);
   EXPECT_EQ(transfer(501), nullptr);
   EXPECT_NE(transfer(502), nullptr);
+}
+
+// A file named many times, in one request and in the next, is removed and recorded for the
+// catalogue's rescan once: the record of deleted paths does not grow with the request.
+TEST_F(DeviceRequestsTest, FileNamedManyTimesForDeletionIsRecordedOnce) {
+  test::SharedFolder folder;
+  const int32_t id = folder.addFile("twice.mp4", 10);
+  setDeletable(1);
+  const std::vector<int32_t> repeated(100000, id);
+  ASSERT_TRUE(carryOut(test::deleteFilesRequest(repeated)));
+  ASSERT_TRUE(carryOut(test::deleteFilesRequest({id, id})));
+  EXPECT_NE(::access(folder.pathOf("twice.mp4").c_str(), F_OK), 0);
+  {
+    MutexLock lock(resourcesMutex);
+    EXPECT_EQ(*deletedPaths, std::vector<std::string>{folder.pathOf("twice.mp4")});
+    EXPECT_FALSE(catalogueUpToDate);
+  }
+
+  // Once the catalogue builder has taken the record over, a new deletion is recorded again.
+  ASSERT_TRUE(takeCatalogueSnapshot());
+  ASSERT_TRUE(carryOut(test::deleteFilesRequest({id, id})));
+  MutexLock lock(resourcesMutex);
+  EXPECT_EQ(*deletedPaths, std::vector<std::string>{folder.pathOf("twice.mp4")});
 }
 
 }  // namespace

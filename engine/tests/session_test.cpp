@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "device_registry.h"
@@ -467,6 +469,42 @@ TEST_F(SessionTest, PeerThatStopsReadingIsDroppedWhileAnotherIsServed) {
   ASSERT_TRUE(test::waitUntil([] { return isDeviceDisconnected("stuck"); }, 30000));
   const auto dropped = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - stoppedReading);
+  EXPECT_GE(dropped.count(), 1500);
+  EXPECT_FALSE(isDeviceDisconnected("served"));
+}
+
+TEST_F(SessionTest, PeerThatTakesNothingIsDroppedAlsoWhenNoSendIsUnderWay) {
+  auto stuck = connect(4096);
+  stuck->hello("stuck", "Quest");
+  expectCatalogue(*stuck);
+  int fd = -1;
+  {
+    MutexLock lock(devicesMutex);
+    fd = devices->front()->socket;
+  }
+  // The engine's side of the connection fills up between two messages: once what the peer
+  // has acknowledged is freed, its socket stays not writable, so no send ever blocks on it.
+  const auto writable = [fd] {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval now{0, 0};
+    return ::select(fd + 1, nullptr, &set, nullptr, &now) == 1;
+  };
+  const std::vector<uint8_t> filler(65536, 0);
+  for (int round = 0; round < 100 && writable(); ++round) {
+    while (::send(fd, filler.data(), filler.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+    }
+    ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(writable());
+  const auto full = std::chrono::steady_clock::now();
+  auto served = session("served");
+
+  ASSERT_TRUE(test::waitUntil([] { return isDeviceDisconnected("stuck"); }, kWaitMs));
+  const auto dropped = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - full);
   EXPECT_GE(dropped.count(), 1500);
   EXPECT_FALSE(isDeviceDisconnected("served"));
 }

@@ -1,8 +1,10 @@
 // File streaming over real sessions: a test headset in the headset namespace opens shared
 // files and checks every FileData message it gets against the file's bytes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -188,6 +190,40 @@ TEST_F(StreamingTest, ClosedTransferStopsAndCanBeOpenedAgain) {
   ASSERT_TRUE(test::waitUntil([&] { return transferState(5) == kTransferClosed; }, kWaitMs));
   headset_->send(test::openFileRequest(5, id, 0));
   expectChunks(5, 0, 3, 3 * kMiB);
+}
+
+TEST_F(StreamingTest, ListedFileReplacedByAPipeOrADirectoryGetsTheOpenFailureMessage) {
+  const int32_t film = folder_.addFile("film.mkv", kMiB);
+  const struct {
+    const char* name;
+    int (*make)(const char* path);
+  } cases[] = {
+      {"pipe", [](const char* path) { return ::mkfifo(path, 0644); }},
+      {"directory", [](const char* path) { return ::mkdir(path, 0755); }},
+  };
+  uint64_t transferId = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string(c.name) + ".mkv";
+    const int32_t id = folder_.addFile(name, 10);
+    const std::string path = folder_.pathOf(name);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(c.make(path.c_str()), 0);
+    headset_->send(test::openFileRequest(transferId, id, 0));
+    const std::optional<test::Frame> frame = headset_->readFrame(kWaitMs);
+    // Lets go of a reader that waits for the pipe's writer.
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+    ASSERT_TRUE(frame);
+    const std::optional<test::FileData> data = test::fileDataOf(*frame);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->transferId, transferId);
+    EXPECT_EQ(data->count, 0);
+    ++transferId;
+  }
+  // The reader goes on serving files.
+  headset_->send(test::openFileRequest(transferId, film, 0));
+  expectChunks(transferId, 0, 1, kMiB);
 }
 
 }  // namespace
