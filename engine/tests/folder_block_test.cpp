@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -525,6 +526,12 @@ void makeTrickyTree(const TempTree& tree) {
 TEST(FolderBlockTest, ThreadedBuildGivesThePlainBuildsBytes) {
   TempTree tree;
   makeTrickyTree(tree);
+  // Reading a new directory for the first time moves its access time, which every record
+  // carries: read them all once, so that the builds below all see the same times.
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(tree.path("r"), error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+  }
   std::vector<uint32_t> fileIds;
   const v4MemWrite first = buildFolderBlock(tree.path("r"), extensions(), &fileIds);
   bool exact = false;
