@@ -40,8 +40,9 @@ TransferView look(Transfer* transfer) EXCLUDES(transfer->mutex) {
 }
 
 // State 1 with a path: opens the file. A file that cannot be opened or is empty gets the
-// open-failure message. The state moves on only when no new request came in meanwhile.
-// true when the transfer streams now.
+// open-failure message; while no chunk can be had for it, the transfer stays in state 1 and
+// a later pass opens it again, so the message is late rather than lost. The state moves on
+// only when no new request came in meanwhile. true when the transfer streams now.
 bool openRequested(Transfer* transfer, const TransferView& view) {
   transfer->open(view.path);
   const bool usable = transfer->file != nullptr;
@@ -54,6 +55,7 @@ bool openRequested(Transfer* transfer, const TransferView& view) {
     return true;
   }
   Chunk* chunk = ChunkPool::takeOrCreate();
+  if (chunk == nullptr) return false;
   chunk->offset = 0;
   chunk->count = 0;
   writeFileDataHeader(*chunk, transfer->id);
@@ -68,8 +70,9 @@ void closeRequested(Transfer* transfer) {
   if (transfer->state == kTransferCloseRequested) transfer->state = kTransferClosed;
 }
 
-// Reads the next chunk inside the window, after moving to a pending seek. true when a chunk
-// with data was queued.
+// Reads the next chunk inside the window, after moving to a pending seek. Nothing is read
+// while the transfer's queue is full or no chunk can be had; a later pass goes on. true when
+// a chunk with data was queued.
 bool stream(Transfer* transfer, bool connected) {
   if (transfer->file == nullptr || !connected) return false;
   uint64_t id = 0;
@@ -83,12 +86,14 @@ bool stream(Transfer* transfer, bool connected) {
       transfer->queue.clear();
       transfer->seekPending = 0;
     }
-    if (transfer->readPos >= transfer->size || transfer->readPos >= transfer->windowEnd) {
+    if (transfer->readPos >= transfer->size || transfer->readPos >= transfer->windowEnd ||
+        transfer->queue.size() >= queuedChunkLimit.load(std::memory_order_relaxed)) {
       return false;
     }
     id = transfer->id;
   }
   Chunk* chunk = ChunkPool::takeOrCreate();
+  if (chunk == nullptr) return false;
   sleepMillis(kReadPauseMs);
   const int64_t offset = transfer->readPos;
   const size_t count = std::fread(chunk->data.get() + kChunkHeaderBytes, 1,
