@@ -138,12 +138,14 @@ bool pumpDeviceTransfers(Device* device, bool priorityOnly) {
   Transfer* const* transfers = nullptr;
   size_t count = 0;
   bool connected = false;
+  bool banned = false;
   {
     MutexLock lock(devicesMutex);
     // The list never grows past its reserved room, so these entries stay where they are.
     transfers = device->transfers.data();
     count = device->transfers.size();
     connected = device->socket != -1;
+    banned = device->banned != 0;
   }
   bool worked = false;
   for (size_t i = 0; i < count; ++i) {
@@ -153,7 +155,9 @@ bool pumpDeviceTransfers(Device* device, bool priorityOnly) {
     if (priorityOnly && view.priority == 0) continue;
     switch (view.state) {
       case kTransferOpenRequested:
-        if (view.path.empty()) continue;
+        // A banned device is sent no file data: what it asks for waits until it is admitted
+        // again, instead of holding chunks that would never leave.
+        if (view.path.empty() || banned) continue;
         if (!openRequested(transfer, view)) continue;
         break;
       case kTransferClosed:
@@ -164,7 +168,7 @@ bool pumpDeviceTransfers(Device* device, bool priorityOnly) {
       default:
         break;
     }
-    if (stream(transfer, connected)) worked = true;
+    if (stream(transfer, connected && !banned)) worked = true;
   }
   return worked;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "chunk_pool.h"
+#include "device_registry.h"
 #include "engine_state.h"
 #include "support/netns.h"
 #include "support/test_headset.h"
@@ -65,16 +66,23 @@ class ChunkBudgetTest : public ::testing::Test {
     for (uint64_t id : transferIds) headset.send(test::updateWindowRequest(id, 0, 0, kBigFile));
   }
 
-  size_t queued(const std::string& guid, uint64_t transferId) {
+  struct TransferLook {
+    size_t queued = 0;
+    int32_t state = kTransferCreated;
+  };
+  TransferLook look(const std::string& guid, uint64_t transferId) {
     MutexLock lock(devicesMutex);
     for (Device* device : *devices) {
       if (device->guid != guid) continue;
       const auto it = device->transfersById.find(transferId);
-      if (it == device->transfersById.end()) return 0;
+      if (it == device->transfersById.end()) break;
       MutexLock transferLock(it->second->mutex);
-      return it->second->queue.size();
+      return TransferLook{it->second->queue.size(), it->second->state};
     }
-    return 0;
+    return {};
+  }
+  size_t queued(const std::string& guid, uint64_t transferId) {
+    return look(guid, transferId).queued;
   }
 
   test::SharedFolder folder_;
@@ -152,6 +160,49 @@ TEST_F(ChunkBudgetTest, StalledTransfersQueueNoMoreThanTheirShare) {
 
   stalled->send(test::closeFileRequest(1));
   EXPECT_TRUE(test::waitUntil([&] { return queued("stalled", 1) == 0; }, kWaitMs));
+}
+
+// A banned headset is sent no file data, so nothing is opened or read for it until it is
+// admitted again; then it gets what it asked for, whole.
+TEST_F(ChunkBudgetTest, BannedHeadsetHoldsNoChunksUntilAdmitted) {
+  start(kMaxChunks, kMaxQueuedChunksPerTransfer);
+  const int64_t filmSize = 3 * kMiB;
+  const int32_t film = folder_.addFile("film.mkv", filmSize);
+  const int32_t missing = folder_.addFile("gone.mp4", 10);
+  ASSERT_EQ(::unlink(folder_.pathOf("gone.mp4").c_str()), 0);
+  std::unique_ptr<test::TestHeadset> headset = connect("banned");
+  banDevice("banned", 1);
+  std::vector<uint8_t> opens = test::openFileRequest(1, film, 1);
+  const std::vector<uint8_t> failing = test::openFileRequest(2, missing, 0);
+  opens.insert(opens.end(), failing.begin(), failing.end());
+  headset->send(opens);
+  ASSERT_TRUE(test::waitUntil([&] { return look("banned", 2).state != kTransferCreated; },
+                              kWaitMs));
+  // Several reader passes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (uint64_t id : {1u, 2u}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(look("banned", id).queued, 0u);
+    EXPECT_EQ(look("banned", id).state, kTransferOpenRequested);
+  }
+
+  banDevice("banned", 0);
+  int64_t next = 0;
+  bool failureSeen = false;
+  while (next < filmSize || !failureSeen) {
+    const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
+    ASSERT_TRUE(data);
+    if (data->transferId == 2) {
+      EXPECT_EQ(data->count, 0);
+      failureSeen = true;
+      continue;
+    }
+    ASSERT_EQ(data->transferId, 1u);
+    ASSERT_EQ(data->offset, next);
+    ASSERT_TRUE(test::matchesPattern(data->bytes, next));
+    next += data->count;
+  }
+  EXPECT_EQ(next, filmSize);
 }
 
 }  // namespace
