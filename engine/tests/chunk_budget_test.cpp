@@ -22,6 +22,7 @@ namespace {
 
 constexpr int64_t kMiB = 1048576;
 constexpr int64_t kBigFile = 2048 * kMiB;
+constexpr int64_t kFilmSize = 6 * kMiB + 1000;
 constexpr int kWaitMs = 20000;
 constexpr int kSmallReceiveBuffer = 65536;
 
@@ -31,6 +32,9 @@ class ChunkBudgetTest : public ::testing::Test {
     ASSERT_TRUE(test::insidePrivateNamespaces()) << "run under netns-run";
     test::publishCatalogue({1, 2, 3});
     big_ = folder_.addSparseFile("big.mkv", kBigFile, 0, kMiB);
+    film_ = folder_.addFile("film.mkv", kFilmSize);
+    missing_ = folder_.addFile("gone.mp4", 10);
+    ASSERT_EQ(::unlink(folder_.pathOf("gone.mp4").c_str()), 0);
   }
   void TearDown() override { threads_.reset(); }
 
@@ -66,6 +70,39 @@ class ChunkBudgetTest : public ::testing::Test {
     for (uint64_t id : transferIds) headset.send(test::updateWindowRequest(id, 0, 0, kBigFile));
   }
 
+  // Opens the film on one transfer and the missing file on another.
+  void openFilmAndMissing(test::TestHeadset& headset, uint64_t filmTransfer, int32_t priority,
+                          uint64_t missingTransfer) {
+    std::vector<uint8_t> opens = test::openFileRequest(filmTransfer, film_, priority);
+    const std::vector<uint8_t> failing = test::openFileRequest(missingTransfer, missing_, 0);
+    opens.insert(opens.end(), failing.begin(), failing.end());
+    headset.send(opens);
+  }
+
+  // Reads until the film has come whole and in order and the missing file's open failure once.
+  void expectFilmAndFailure(test::TestHeadset& headset, uint64_t filmTransfer,
+                            uint64_t missingTransfer) {
+    int64_t next = 0;
+    bool failureSeen = false;
+    while (next < kFilmSize || !failureSeen) {
+      const std::optional<test::FileData> data = headset.readFileData(kWaitMs);
+      ASSERT_TRUE(data);
+      if (data->transferId == missingTransfer) {
+        EXPECT_FALSE(failureSeen);
+        EXPECT_EQ(data->offset, 0);
+        EXPECT_EQ(data->count, 0);
+        failureSeen = true;
+        continue;
+      }
+      ASSERT_EQ(data->transferId, filmTransfer);
+      ASSERT_EQ(data->offset, next);
+      ASSERT_EQ(data->count, std::min(kMiB, kFilmSize - next));
+      ASSERT_TRUE(test::matchesPattern(data->bytes, next));
+      next += data->count;
+    }
+    EXPECT_TRUE(headset.quietFor(300));
+  }
+
   struct TransferLook {
     size_t queued = 0;
     int32_t state = kTransferCreated;
@@ -89,16 +126,13 @@ class ChunkBudgetTest : public ::testing::Test {
   test::SessionListener listener_;
   std::unique_ptr<test::SessionThreads> threads_;
   int32_t big_ = 0;
+  int32_t film_ = 0;
+  int32_t missing_ = 0;
 };
 
 TEST_F(ChunkBudgetTest, StalledHeadsetHoldsNoMoreThanTheBudgetAndOthersStillGetTheirFiles) {
   constexpr size_t kBudget = 40;  // more than the first priority window of 30 MiB
   start(kBudget, kMaxQueuedChunksPerTransfer);
-  const int64_t filmSize = 6 * kMiB + 1000;
-  const int32_t film = folder_.addFile("film.mkv", filmSize);
-  const int32_t missing = folder_.addFile("gone.mp4", 10);
-  ASSERT_EQ(::unlink(folder_.pathOf("gone.mp4").c_str()), 0);
-
   std::unique_ptr<test::TestHeadset> stalled = connect("stalled", kSmallReceiveBuffer);
   ASSERT_NO_FATAL_FAILURE(stall(*stalled, {1}));
   ASSERT_TRUE(test::waitUntil([] { return ChunkPool::created() == kBudget; }, kWaitMs));
@@ -106,29 +140,8 @@ TEST_F(ChunkBudgetTest, StalledHeadsetHoldsNoMoreThanTheBudgetAndOthersStillGetT
   // Opened while the budget is spent: the file comes whole and in order, the open failure is
   // not lost.
   std::unique_ptr<test::TestHeadset> served = connect("served");
-  std::vector<uint8_t> opens = test::openFileRequest(2, film, 0);
-  const std::vector<uint8_t> failing = test::openFileRequest(3, missing, 0);
-  opens.insert(opens.end(), failing.begin(), failing.end());
-  served->send(opens);
-  int64_t next = 0;
-  bool failureSeen = false;
-  while (next < filmSize || !failureSeen) {
-    const std::optional<test::FileData> data = served->readFileData(kWaitMs);
-    ASSERT_TRUE(data);
-    if (data->transferId == 3) {
-      EXPECT_FALSE(failureSeen);
-      EXPECT_EQ(data->offset, 0);
-      EXPECT_EQ(data->count, 0);
-      failureSeen = true;
-      continue;
-    }
-    ASSERT_EQ(data->transferId, 2u);
-    ASSERT_EQ(data->offset, next);
-    ASSERT_EQ(data->count, std::min(kMiB, filmSize - next));
-    ASSERT_TRUE(test::matchesPattern(data->bytes, next));
-    next += data->count;
-  }
-  EXPECT_TRUE(served->quietFor(300));
+  openFilmAndMissing(*served, 2, 0, 3);
+  ASSERT_NO_FATAL_FAILURE(expectFilmAndFailure(*served, 2, 3));
   EXPECT_LE(ChunkPool::created(), kBudget);  // the count only grows: it never went above
 
   // Once the stalled headset has gone, every chunk is back in the pool.
@@ -166,16 +179,9 @@ TEST_F(ChunkBudgetTest, StalledTransfersQueueNoMoreThanTheirShare) {
 // admitted again; then it gets what it asked for, whole.
 TEST_F(ChunkBudgetTest, BannedHeadsetHoldsNoChunksUntilAdmitted) {
   start(kMaxChunks, kMaxQueuedChunksPerTransfer);
-  const int64_t filmSize = 3 * kMiB;
-  const int32_t film = folder_.addFile("film.mkv", filmSize);
-  const int32_t missing = folder_.addFile("gone.mp4", 10);
-  ASSERT_EQ(::unlink(folder_.pathOf("gone.mp4").c_str()), 0);
   std::unique_ptr<test::TestHeadset> headset = connect("banned");
   banDevice("banned", 1);
-  std::vector<uint8_t> opens = test::openFileRequest(1, film, 1);
-  const std::vector<uint8_t> failing = test::openFileRequest(2, missing, 0);
-  opens.insert(opens.end(), failing.begin(), failing.end());
-  headset->send(opens);
+  openFilmAndMissing(*headset, 1, 1, 2);
   ASSERT_TRUE(test::waitUntil([&] { return look("banned", 2).state != kTransferCreated; },
                               kWaitMs));
   // Several reader passes.
@@ -187,22 +193,7 @@ TEST_F(ChunkBudgetTest, BannedHeadsetHoldsNoChunksUntilAdmitted) {
   }
 
   banDevice("banned", 0);
-  int64_t next = 0;
-  bool failureSeen = false;
-  while (next < filmSize || !failureSeen) {
-    const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
-    ASSERT_TRUE(data);
-    if (data->transferId == 2) {
-      EXPECT_EQ(data->count, 0);
-      failureSeen = true;
-      continue;
-    }
-    ASSERT_EQ(data->transferId, 1u);
-    ASSERT_EQ(data->offset, next);
-    ASSERT_TRUE(test::matchesPattern(data->bytes, next));
-    next += data->count;
-  }
-  EXPECT_EQ(next, filmSize);
+  expectFilmAndFailure(*headset, 1, 2);
 }
 
 }  // namespace
