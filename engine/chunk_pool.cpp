@@ -1,24 +1,37 @@
 #include "chunk_pool.h"
 
+#include <algorithm>
+
 #include "engine_state.h"
 
 namespace pontabo {
 
 namespace {
-constexpr size_t kChunksKeptInPool = 10;
-}
 
-Chunk* ChunkPool::take() {
-  MutexLock lock(chunkPoolMutex);
-  if (chunkPool->size() <= kChunksKeptInPool) return nullptr;
+constexpr size_t kChunksKeptInPool = 10;
+
+Chunk* takeOldest() REQUIRES(chunkPoolMutex) {
   Chunk* chunk = chunkPool->front();
   chunkPool->pop_front();
   return chunk;
 }
 
+}  // namespace
+
+Chunk* ChunkPool::take() {
+  MutexLock lock(chunkPoolMutex);
+  if (chunkPool->size() <= kChunksKeptInPool) return nullptr;
+  return takeOldest();
+}
+
 Chunk* ChunkPool::takeOrCreate() {
-  Chunk* chunk = take();
-  return chunk != nullptr ? chunk : new Chunk();
+  {
+    MutexLock lock(chunkPoolMutex);
+    if (chunkPool->size() > kChunksKeptInPool) return takeOldest();
+    if (chunksCreated >= chunkLimit) return chunkPool->empty() ? nullptr : takeOldest();
+    ++chunksCreated;
+  }
+  return new Chunk();  // allocated without the lock; counted already
 }
 
 void ChunkPool::put(Chunk* chunk) {
@@ -37,7 +50,24 @@ void ChunkPool::putAll(const std::vector<Chunk*>& chunks) {
 void ChunkPool::freeAll() {
   MutexLock lock(chunkPoolMutex);
   for (Chunk* chunk : *chunkPool) delete chunk;
+  chunksCreated -= std::min(chunksCreated, chunkPool->size());
   chunkPool->clear();
+}
+
+size_t ChunkPool::created() {
+  MutexLock lock(chunkPoolMutex);
+  return chunksCreated;
+}
+
+size_t ChunkPool::pooled() {
+  MutexLock lock(chunkPoolMutex);
+  return chunkPool->size();
+}
+
+void ChunkPool::setLimitsForTests(size_t chunks, size_t queuedPerTransfer) {
+  queuedChunkLimit.store(queuedPerTransfer, std::memory_order_relaxed);
+  MutexLock lock(chunkPoolMutex);
+  chunkLimit = chunks;
 }
 
 }  // namespace pontabo

@@ -42,6 +42,9 @@ Immortal<std::string> localIp;
 std::atomic<const std::vector<std::string>*> mediaExtensions{nullptr};
 
 Immortal<std::deque<Chunk*>> chunkPool;
+size_t chunksCreated = 0;
+size_t chunkLimit = kMaxChunks;
+std::atomic<size_t> queuedChunkLimit{kMaxQueuedChunksPerTransfer};
 Immortal<std::vector<Device*>> devices;
 Immortal<std::vector<PendingConnection>> pendingConnections;
 

@@ -63,6 +63,12 @@ extern Immortal<std::string> localIp GUARDED_BY(socketsMutex);
 extern std::atomic<const std::vector<std::string>*> mediaExtensions;
 
 extern Immortal<std::deque<Chunk*>> chunkPool GUARDED_BY(chunkPoolMutex);
+// Chunks that exist now, pooled or held by a queue, the reader or the sender, and how many
+// may exist at once (chunk_pool.h).
+extern size_t chunksCreated GUARDED_BY(chunkPoolMutex);
+extern size_t chunkLimit GUARDED_BY(chunkPoolMutex);
+// How many chunks may wait in one transfer's queue; one word, changed only by tests.
+extern std::atomic<size_t> queuedChunkLimit;
 extern Immortal<std::vector<Device*>> devices GUARDED_BY(devicesMutex);
 extern Immortal<std::vector<PendingConnection>> pendingConnections GUARDED_BY(pendingMutex);
 

@@ -40,8 +40,9 @@ TransferView look(Transfer* transfer) EXCLUDES(transfer->mutex) {
 }
 
 // State 1 with a path: opens the file. A file that cannot be opened or is empty gets the
-// open-failure message. The state moves on only when no new request came in meanwhile.
-// true when the transfer streams now.
+// open-failure message; while no chunk can be had for it, the transfer stays in state 1 and
+// a later pass opens it again, so the message is late rather than lost. The state moves on
+// only when no new request came in meanwhile. true when the transfer streams now.
 bool openRequested(Transfer* transfer, const TransferView& view) {
   transfer->open(view.path);
   const bool usable = transfer->file != nullptr;
@@ -54,6 +55,7 @@ bool openRequested(Transfer* transfer, const TransferView& view) {
     return true;
   }
   Chunk* chunk = ChunkPool::takeOrCreate();
+  if (chunk == nullptr) return false;
   chunk->offset = 0;
   chunk->count = 0;
   writeFileDataHeader(*chunk, transfer->id);
@@ -68,8 +70,9 @@ void closeRequested(Transfer* transfer) {
   if (transfer->state == kTransferCloseRequested) transfer->state = kTransferClosed;
 }
 
-// Reads the next chunk inside the window, after moving to a pending seek. true when a chunk
-// with data was queued.
+// Reads the next chunk inside the window, after moving to a pending seek. Nothing is read
+// while the transfer's queue is full or no chunk can be had; a later pass goes on. true when
+// a chunk with data was queued.
 bool stream(Transfer* transfer, bool connected) {
   if (transfer->file == nullptr || !connected) return false;
   uint64_t id = 0;
@@ -83,12 +86,14 @@ bool stream(Transfer* transfer, bool connected) {
       transfer->queue.clear();
       transfer->seekPending = 0;
     }
-    if (transfer->readPos >= transfer->size || transfer->readPos >= transfer->windowEnd) {
+    if (transfer->readPos >= transfer->size || transfer->readPos >= transfer->windowEnd ||
+        transfer->queue.size() >= queuedChunkLimit.load(std::memory_order_relaxed)) {
       return false;
     }
     id = transfer->id;
   }
   Chunk* chunk = ChunkPool::takeOrCreate();
+  if (chunk == nullptr) return false;
   sleepMillis(kReadPauseMs);
   const int64_t offset = transfer->readPos;
   const size_t count = std::fread(chunk->data.get() + kChunkHeaderBytes, 1,
@@ -133,12 +138,14 @@ bool pumpDeviceTransfers(Device* device, bool priorityOnly) {
   Transfer* const* transfers = nullptr;
   size_t count = 0;
   bool connected = false;
+  bool banned = false;
   {
     MutexLock lock(devicesMutex);
     // The list never grows past its reserved room, so these entries stay where they are.
     transfers = device->transfers.data();
     count = device->transfers.size();
     connected = device->socket != -1;
+    banned = device->banned != 0;
   }
   bool worked = false;
   for (size_t i = 0; i < count; ++i) {
@@ -148,7 +155,9 @@ bool pumpDeviceTransfers(Device* device, bool priorityOnly) {
     if (priorityOnly && view.priority == 0) continue;
     switch (view.state) {
       case kTransferOpenRequested:
-        if (view.path.empty()) continue;
+        // A banned device is sent no file data: what it asks for waits until it is admitted
+        // again, instead of holding chunks that would never leave.
+        if (view.path.empty() || banned) continue;
         if (!openRequested(transfer, view)) continue;
         break;
       case kTransferClosed:
@@ -159,7 +168,7 @@ bool pumpDeviceTransfers(Device* device, bool priorityOnly) {
       default:
         break;
     }
-    if (stream(transfer, connected)) worked = true;
+    if (stream(transfer, connected && !banned)) worked = true;
   }
   return worked;
 }

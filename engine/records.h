@@ -73,6 +73,17 @@ struct Chunk {
   int32_t total = 0;   // bytes to send: 36 + count
 };
 
+// At most this many chunks (1 MiB each) exist at once, so that headsets which widen their
+// windows and then take nothing cannot make the engine read their files into memory. Four
+// headsets streaming with 32 MiB windows hold about 130; at the limit the reader waits until
+// the sender has sent or dropped chunks.
+inline constexpr size_t kMaxChunks = 512;
+// At most this many chunks wait in one transfer's queue, so that one stalled transfer cannot
+// take the whole budget from the others. A headset that keeps up has at most its window
+// (about 30 MiB) queued; the reader goes on with a full transfer once the sender has sent
+// from it.
+inline constexpr size_t kMaxQueuedChunksPerTransfer = 64;
+
 // Transfer states.
 enum TransferState : int32_t {
   kTransferCreated = 0,
