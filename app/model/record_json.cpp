@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLatin1StringView>
-#include <cmath>
 
 namespace {
 
@@ -25,13 +24,12 @@ bool isBase64Letter(QChar c) {
 
 std::optional<qint64> integerOf(const QJsonValue& value) {
   if (!value.isDouble()) return std::nullopt;
-  const double number = value.toDouble();
-  // Integral and inside the signed 64-bit range (2^63 itself is outside).
-  if (!std::isfinite(number) || std::trunc(number) != number || number < -9.223372036854775808e18 ||
-      number >= 9.223372036854775808e18) {
-    return std::nullopt;
-  }
-  return value.toInteger();
+  // A whole number inside the signed 64-bit range, read exactly (not through a double, which
+  // would round the largest values up out of the range). Anything else gives the default,
+  // so two different defaults tell it apart.
+  const qint64 number = value.toInteger(0);
+  if (number != value.toInteger(1)) return std::nullopt;
+  return number;
 }
 
 }  // namespace

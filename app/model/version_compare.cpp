@@ -58,6 +58,19 @@ std::optional<VersionInfo> decodeVersionInfo(const QByteArray& data, QString& er
   return VersionInfo{version.toString()};
 }
 
+// Whether the transfer itself failed (refused, cut off, timed out, TLS, too many redirects...).
+// The errors that only restate an HTTP status are not such failures: the status decides.
+bool transferFailed(QNetworkReply::NetworkError error) {
+  if (error == QNetworkReply::NoError || error == QNetworkReply::ProxyAuthenticationRequiredError) {
+    return false;
+  }
+  if (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure) {
+    return true;
+  }
+  return error < QNetworkReply::ContentAccessDenied ||
+         error > QNetworkReply::UnknownServerError;
+}
+
 std::mutex webHostMutex;
 QString& sharedWebHost() {
   static QString host = QStringLiteral(PONTABO_WEB_HOST);
@@ -107,8 +120,9 @@ void VersionCompare::checkForUpdate(std::function<void(bool)> completion) {
         reply->deleteLater();
         if (!self) return;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // A reply without an HTTP status never reached the server's answer.
-        if (!status.isValid()) {
+        // A reply without an HTTP status never reached the server's answer; one with a status
+        // can still have failed on the way (a body cut off, a time-out after the headers).
+        if (!status.isValid() || transferFailed(reply->error())) {
           printLine(QStringLiteral("Error fetching update information: ") + reply->errorString());
           return;
         }

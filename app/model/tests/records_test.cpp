@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <limits>
 
 #include "add_type.h"
 #include "app_test_main.h"
@@ -44,6 +45,8 @@ class RecordsTest : public QObject {
     QTest::newRow("one byte (two padding signs)") << QByteArray("x") << qint64{12};
     QTest::newRow("not registered") << QByteArray() << qint64{-1};
     QTest::newRow("largest id") << QByteArray() << qint64{2147483647};
+    QTest::newRow("largest 64-bit value") << QByteArray() << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest 64-bit value") << QByteArray() << std::numeric_limits<qint64>::min();
   }
   void recordRoundTripsThroughJson() {
     QFETCH(QByteArray, image);
@@ -93,6 +96,8 @@ class RecordsTest : public QObject {
     QTest::newRow("missing lID") << "[" + recordText("lID") + "]" << -1;
     QTest::newRow("lID as string") << "[" + recordText("lID", "\"7\"") + "]" << -1;
     QTest::newRow("lID fractional") << "[" + recordText("lID", "1.5") + "]" << -1;
+    QTest::newRow("lID beyond 64 bits") << "[" + recordText("lID", "9223372036854775808") + "]"
+                                        << -1;
     QTest::newRow("lID null") << "[" + recordText("lID", "null") + "]" << -1;
     QTest::newRow("name a number") << "[" + recordText("name", "5") + "]" << -1;
     QTest::newRow("port a number") << "[" + recordText("port", "21") + "]" << -1;

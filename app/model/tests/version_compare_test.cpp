@@ -102,6 +102,17 @@ class VersionCompareTest : public QObject {
     QCOMPARE(server.requests.size(), 1);
   }
 
+  // The connection ends before the promised body has come: a failed transfer, even when the
+  // bytes that did come are a valid document.
+  void cutOffReplyIsAnError() {
+    VersionServer server;
+    QVERIFY(server.start(cert_, key_));
+    server.body = R"({"version":"9"})";
+    server.missingBytes = 100;
+    expectOneLineAndNoAnswer(server.host(), "Error fetching update information: ");
+    QCOMPARE(server.requests.size(), 1);
+  }
+
   void unreachableServerPrintsTheError() {
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));

@@ -15,7 +15,9 @@
 
 namespace pontabo::test {
 
-// A one-document HTTPS server on 127.0.0.1. Each connection gets `status` and `body`.
+// A one-document HTTPS server on 127.0.0.1. Each connection gets `status` and `body`; with
+// `missingBytes` the Content-Length promises that many bytes more than are sent before the
+// server closes the connection.
 class VersionServer : public QObject {
  public:
   bool start(const QString& certFile, const QString& keyFile) {
@@ -34,6 +36,7 @@ class VersionServer : public QObject {
 
   QByteArray status = "200 OK";
   QByteArray body;
+  qsizetype missingBytes = 0;
   QList<QByteArray> requests;
 
  private:
@@ -45,7 +48,7 @@ class VersionServer : public QObject {
         if (!buffer->contains("\r\n\r\n")) return;
         requests.append(*buffer);
         socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\n" +
-                      "Content-Length: " + QByteArray::number(body.size()) +
+                      "Content-Length: " + QByteArray::number(body.size() + missingBytes) +
                       "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
       });
