@@ -82,8 +82,7 @@ bool stream(Transfer* transfer, bool connected) {
     if (transfer->seekPending >= 1) {
       ::fseeko(transfer->file, static_cast<off_t>(transfer->sendPos), SEEK_SET);
       transfer->readPos = static_cast<int64_t>(::ftello(transfer->file));
-      ChunkPool::putAll(std::vector<Chunk*>(transfer->queue.begin(), transfer->queue.end()));
-      transfer->queue.clear();
+      transfer->returnQueuedChunks();
       transfer->seekPending = 0;
     }
     if (transfer->readPos >= transfer->size || transfer->readPos >= transfer->windowEnd ||

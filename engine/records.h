@@ -113,6 +113,8 @@ class Transfer {
   void close() EXCLUDES(mutex);
   // Returns every queued chunk to the pool.
   void dropQueuedChunks() EXCLUDES(mutex);
+  // The same, for a caller that already holds the transfer's mutex.
+  void returnQueuedChunks() REQUIRES(mutex);
 
   Mutex mutex;
   uint64_t id GUARDED_BY(mutex) = 0;

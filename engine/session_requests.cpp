@@ -108,8 +108,7 @@ void openFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
   if (transfer == nullptr) return;
   MutexLock lock(transfer->mutex);
   // A record opened again: what it holds of its previous file must not reach the headset.
-  ChunkPool::putAll(std::vector<Chunk*>(transfer->queue.begin(), transfer->queue.end()));
-  transfer->queue.clear();
+  transfer->returnQueuedChunks();
   transfer->sendPos = 0;
   transfer->windowEnd = 0;
   transfer->id = transferId;

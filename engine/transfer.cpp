@@ -73,12 +73,15 @@ void Transfer::close() {
   size = 0;
   sendPos = 0;
   windowEnd = 0;
-  ChunkPool::putAll(std::vector<Chunk*>(queue.begin(), queue.end()));
-  queue.clear();
+  returnQueuedChunks();
 }
 
 void Transfer::dropQueuedChunks() {
   MutexLock lock(mutex);
+  returnQueuedChunks();
+}
+
+void Transfer::returnQueuedChunks() {
   ChunkPool::putAll(std::vector<Chunk*>(queue.begin(), queue.end()));
   queue.clear();
 }

@@ -27,6 +27,8 @@
 namespace pontabo {
 namespace {
 
+using test::addressText;
+
 using test::Clock;
 using test::Millis;
 
@@ -36,12 +38,6 @@ constexpr const char* kMovedAgain = "192.0.2.10";
 
 std::string hostsFor(const char* address) {
   return std::string("127.0.0.1 localhost\n") + address + " pontabo-test\n";
-}
-
-std::string addressText(const sockaddr_in& address) {
-  char ip[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address.sin_addr, ip, sizeof ip);
-  return std::string(ip) + ":" + std::to_string(ntohs(address.sin_port));
 }
 
 // What the address watch may change: localIp and the sockets, each socket identified by its

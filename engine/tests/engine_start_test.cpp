@@ -21,6 +21,8 @@
 namespace pontabo {
 namespace {
 
+using test::addressText;
+
 constexpr int32_t kTcp = 20330;
 constexpr int32_t kUdp = 20331;
 constexpr int32_t kBroadcast = 16008;
@@ -29,12 +31,6 @@ class EngineStartTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(test::insidePrivateNamespaces()) << "run under netns-run"; }
 };
-
-std::string addressText(const sockaddr_in& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
-}
 
 // The address a descriptor is really bound to, from the kernel.
 std::string boundAddress(int fd) {

@@ -1,5 +1,6 @@
 #include "netns.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/socket.h>
@@ -55,6 +56,12 @@ int headsetSocket(int domain, int type, int protocol) {
   if (::setns(own.get(), CLONE_NEWNET) != 0) std::abort();  // never stay in the wrong namespace
   if (fd < 0) throw std::runtime_error("socket in headset namespace");
   return fd;
+}
+
+std::string addressText(const sockaddr_in& address) {
+  char ip[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &address.sin_addr, ip, sizeof ip);
+  return std::string(ip) + ":" + std::to_string(ntohs(address.sin_port));
 }
 
 void runIp(const std::string& arguments) {

@@ -3,6 +3,8 @@
 // Helpers for tests that run under netns-run: the test's own namespaces, its /etc/hosts and
 // host name, and sockets made in the "headset" namespace.
 
+#include <netinet/in.h>
+
 #include <string>
 
 namespace pontabo::test {
@@ -20,6 +22,9 @@ void setHostName(const std::string& name);
 
 // A socket created in the headset namespace; it stays there whatever thread uses it.
 int headsetSocket(int domain, int type, int protocol);
+
+// "a.b.c.d:port" of an IPv4 socket address.
+std::string addressText(const sockaddr_in& address);
 
 // Adds or removes an address on an interface of the engine's namespace ("ip addr ...").
 void runIp(const std::string& arguments);
