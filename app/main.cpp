@@ -1,0 +1,3 @@
+#include "pontabo_app.h"
+
+int main(int argc, char** argv) { return PontaboApp::main(argc, argv); }

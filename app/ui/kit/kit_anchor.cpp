@@ -1,0 +1,1 @@
+namespace pontabo::ui { int kitAnchor() { return 0; } }  // namespace pontabo::ui

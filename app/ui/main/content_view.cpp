@@ -1,0 +1,5 @@
+#include "main/content_view.h"
+
+ContentView::ContentView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ContentView"));
+}
