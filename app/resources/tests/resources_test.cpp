@@ -10,6 +10,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 #include "app_test_main.h"
 #include "named_images.h"
@@ -127,6 +128,11 @@ class ResourcesTest : public QObject {
                "In Dalumo video player on your VR headset, select \"Network\",\nclick the \"⨁\" button,then click the "
                "\"Copy from Pontabo\" button.")
         << QString::fromUtf8("在 VR 头显上的 Dalumo 视频播放器中选择“网络”，\n点击“⨁”按钮，然后点击“从 Pontabo 复制”按钮。");
+    QTest::newRow("URL help page")
+        << "To add videos by URL, copy the video link,\n click the \"ADD\" button, and paste the link here. For "
+           "example: \nhttps:/ /example.com/video.mkv     http:/ /example.com/live.m3u8"
+        << QString::fromUtf8("要通过网址添加视频，请复制视频链接，\n点击“添加”按钮，然后将链接粘贴到这里。例如：\n"
+                             "https:/ /example.com/video.mkv     http:/ /example.com/live.m3u8");
     QTest::newRow("unknown key") << "No such text in the window" << "No such text in the window";
     QTest::newRow("same text, other spelling") << "Cancel " << "Cancel ";
   }
@@ -142,6 +148,35 @@ class ResourcesTest : public QObject {
     QCOMPARE(QCoreApplication::translate("Localizable", source.constData()), expected);
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(QCoreApplication::translate("Localizable", source.constData()), key);
+  }
+
+  // Every entry of the hand-written table survives lrelease: one context, each source text
+  // (line breaks and blanks as written) translating to its translation.
+  void everyEntryOfTheTableIsCompiledIn() {
+    QFile file(QStringLiteral(PONTABO_ZH_CN_TS));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/i18n/pontabo_zh_CN.qm")));
+    QXmlStreamReader xml(&file);
+    QStringList contexts;
+    int entries = 0;
+    QString source;
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+      if (xml.name() == QLatin1String("name")) {
+        contexts << xml.readElementText();
+      } else if (xml.name() == QLatin1String("source")) {
+        source = xml.readElementText();
+      } else if (xml.name() == QLatin1String("translation")) {
+        const QString translation = xml.readElementText();
+        QVERIFY2(!translation.isEmpty(), qPrintable(source));
+        QCOMPARE(translator.translate("Localizable", source.toUtf8().constData()), translation);
+        ++entries;
+      }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(contexts, QStringList{QStringLiteral("Localizable")});
+    QVERIFY(entries > 0);
   }
 };
 
