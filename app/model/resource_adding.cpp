@@ -38,10 +38,10 @@ qint64 registerPath(const QString& path) {
   return CppWrapper().addFileFolderResourceWithstrURL(path);
 }
 
-VideoList addPaths(const QStringList& paths, PathKind kind) {
+// For each existing path, as it stands: registers it and makes its record.
+VideoList addPathsAsTheyAre(const QStringList& paths, PathKind kind) {
   VideoList added;
-  for (const QString& path : paths) {
-    const QString decoded = percentDecodedPath(path);
+  for (const QString& decoded : paths) {
     if (!QFileInfo::exists(decoded)) {
       printLine(kind == PathKind::Folder ? QStringLiteral("文件夹不存在")
                                          : QStringLiteral("文件不存在"));
@@ -55,6 +55,12 @@ VideoList addPaths(const QStringList& paths, PathKind kind) {
                            decoded, folder ? AddType::kFolder : AddType::kFile, {}, {}, {}, id));
   }
   return added;
+}
+
+VideoList addPaths(const QStringList& paths, PathKind kind) {
+  QStringList decoded;
+  for (const QString& path : paths) decoded.append(percentDecodedPath(path));
+  return addPathsAsTheyAre(decoded, kind);
 }
 
 }  // namespace
@@ -179,17 +185,17 @@ VideoList reloadStoredResources() {
   }
   storage.saveResources(urls, AddType::kURL);
 
-  VideoList folders;
-  for (const auto& stored : storage.loadResources(AddType::kFolder)) {
-    folders += addFolderResources({stored->address});
-  }
-  storage.saveResources(folders, AddType::kFolder);
-
-  VideoList files;
-  for (const auto& stored : storage.loadResources(AddType::kFile)) {
-    files += addFileResources({stored->address});
-  }
-  storage.saveResources(files, AddType::kFile);
+  // A stored address was decoded once when it was added; it is the real path as it stands (a
+  // name may itself hold "%20").
+  const auto reloadPaths = [&storage](const QString& type, PathKind kind) {
+    QStringList paths;
+    for (const auto& stored : storage.loadResources(type)) paths.append(stored->address);
+    VideoList reloaded = addPathsAsTheyAre(paths, kind);
+    storage.saveResources(reloaded, type);
+    return reloaded;
+  };
+  const VideoList folders = reloadPaths(AddType::kFolder, PathKind::Folder);
+  const VideoList files = reloadPaths(AddType::kFile, PathKind::File);
 
   VideoList servers = storage.loadResources(AddType::kServer);
   for (const auto& server : servers) {
