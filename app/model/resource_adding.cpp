@@ -7,18 +7,12 @@
 #include "add_type.h"
 #include "console_output.h"
 #include "decimal_text.h"
+#include "hex_digit.h"
 #include "storage_manager.h"
 
 namespace {
 
 enum class PathKind { File, Folder };
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The last path component; for a path ending in "/" the one before it.
 QString displayNameOf(const QString& path) {
@@ -100,8 +94,8 @@ QString percentDecodedPath(const QString& path) {
       bytes.append(encoded[i]);
       continue;
     }
-    const int high = i + 2 < encoded.size() ? hexValue(encoded[i + 1]) : -1;
-    const int low = i + 2 < encoded.size() ? hexValue(encoded[i + 2]) : -1;
+    const int high = i + 2 < encoded.size() ? hexDigitValue(encoded[i + 1]) : -1;
+    const int low = i + 2 < encoded.size() ? hexDigitValue(encoded[i + 2]) : -1;
     if (high < 0 || low < 0) return path;
     bytes.append(static_cast<char>(high * 16 + low));
     i += 2;

@@ -1,15 +1,10 @@
 #include "strict_json.h"
 
+#include "hex_digit.h"
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A recursive-descent reader of the RFC 8259 grammar that only says whether the text fits.
 class Checker {
@@ -145,7 +140,7 @@ class Checker {
     if (pos_ + 4 > text_.size()) return -1;
     int unit = 0;
     for (int i = 0; i < 4; ++i) {
-      const int digit = hexValue(text_[pos_ + i]);
+      const int digit = hexDigitValue(text_[pos_ + i]);
       if (digit < 0) return -1;
       unit = unit * 16 + digit;
     }
