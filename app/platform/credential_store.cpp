@@ -34,9 +34,9 @@ bool secretServiceHoldsNoItem(const QString& service, const QString& account) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+  // The schema attribute is left out on purpose: an item filed without it still counts.
   const Attributes attributes{{QStringLiteral("server"), service},
-                              {QStringLiteral("user"), account},
-                              {QStringLiteral("xdg:schema"), QStringLiteral("org.qt.keychain")}};
+                              {QStringLiteral("user"), account}};
   call << QVariant::fromValue(attributes);
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return false;
