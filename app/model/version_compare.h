@@ -3,7 +3,8 @@
 // VersionCompare: the update check. Once at start it asks the maker's web server for the
 // version document "/dalumo_version_mac.json" (a JSON object with a text member "version")
 // and tells its caller, on the main thread, whether that version is newer than ours.
-// Failures print one line to standard output and never call the completion.
+// Failures print one line to standard output and never call the completion. Without a web
+// host (the build's default) nothing is asked and nothing printed.
 
 #include <QNetworkAccessManager>
 #include <QObject>

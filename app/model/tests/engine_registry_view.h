@@ -19,3 +19,14 @@ inline qint64 registeredPathId(const QString& path) {
 }
 
 }  // namespace pontabo::test
+
+namespace pontabo::test {
+
+// The path id that the catalogue gave the path; -1 while it has none.
+inline qint64 catalogueIdOf(const QString& path) {
+  MutexLock lock(pathIdsMutex);
+  const auto found = pathIds->find(path.toStdString());
+  return found == pathIds->end() ? qint64{-1} : qint64{found->second};
+}
+
+}  // namespace pontabo::test
