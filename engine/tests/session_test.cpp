@@ -274,7 +274,7 @@ TEST_F(SessionTest, RequestsAreCarriedOutHoweverTheyArrive) {
 
 TEST_F(SessionTest, BannedDeviceGetsOnlyTheNoticeEveryTwoSeconds) {
   const int32_t film = folder_.addFile("film.mkv", 3 * 1048576);
-  auto first = session("guid-1");
+  auto earlier = session("guid-1");
   banDevice("guid-1", 1);
   auto headset = connect();  // its hello asks for the catalogue while the device is banned
   headset->hello("guid-1", "Quest");
@@ -287,23 +287,32 @@ TEST_F(SessionTest, BannedDeviceGetsOnlyTheNoticeEveryTwoSeconds) {
       kWaitMs));
   headset->send(test::openFileRequest(1, film, 0));
 
-  std::vector<std::chrono::steady_clock::time_point> notices;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(6500);
-  while (std::chrono::steady_clock::now() < until) {
+  // Arrivals stamped by the kernel, counted over a window from the first notice: of the notices
+  // nominally 2, 4 and 6 s after it, the 5 s that follow it hold exactly two, and no gap is
+  // shorter than two seconds.
+  const std::optional<test::Frame> first = headset->readFrame(kWaitMs);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(isBannedNotice(*first)) << std::hex << first->type;
+  std::vector<test::Stamp> notices;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5300);
+  for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
-    const std::optional<test::Frame> frame = headset->readFrame(static_cast<int>(left.count()));
+    // Past the end, only what has already arrived.
+    const std::optional<test::Frame> frame =
+        headset->readFrame(std::max(50, static_cast<int>(left.count())));
     if (!frame) break;
     EXPECT_TRUE(isBannedNotice(*frame)) << std::hex << frame->type;
-    notices.push_back(std::chrono::steady_clock::now());
+    notices.push_back(frame->arrival);
   }
-  ASSERT_GE(notices.size(), 2u);
-  EXPECT_LE(notices.size(), 4u);
-  for (size_t i = 1; i < notices.size(); ++i) {
-    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(notices[i] -
-                                                                           notices[i - 1]);
-    EXPECT_GE(gap.count(), 1500);
-    EXPECT_LE(gap.count(), 4000);
+  const long long inWindow = std::count_if(notices.begin(), notices.end(), [&](test::Stamp t) {
+    return test::millisBetween(first->arrival, t) <= 5000;
+  });
+  EXPECT_EQ(inWindow, 2);
+  test::Stamp previous = first->arrival;
+  for (const test::Stamp t : notices) {
+    EXPECT_GE(test::millisBetween(previous, t), 1950);
+    previous = t;
   }
 
   banDevice("guid-1", 0);

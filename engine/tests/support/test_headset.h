@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel_stamp.h"
 #include "threads.h"
 
 namespace pontabo::test {
@@ -60,6 +61,9 @@ struct Frame {
   uint32_t type = 0;
   int32_t version = 0;
   std::vector<uint8_t> body;  // after the version
+  std::vector<uint8_t> bytes;  // the whole frame as it came
+  // The kernel's stamp of the receive that brought the frame's last byte.
+  Stamp arrival{};
 };
 
 struct FileData {
@@ -117,6 +121,7 @@ class TestHeadset {
   int fd_ = -1;
   std::vector<uint8_t> buffer_;
   bool closed_ = false;
+  Stamp lastArrival_{};
 };
 
 // A shared folder in a temporary directory, registered as a resource; the files made in it
