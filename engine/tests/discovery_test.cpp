@@ -2,6 +2,8 @@
 // socket in the headset namespace receives it on port 16008.
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +59,22 @@ class DiscoveryTest : public ::testing::Test {
     std::optional<test::Announcement> a = test::decodeAnnouncement(d->bytes);
     if (!a) ADD_FAILURE() << "malformed announcement of " << d->bytes.size() << " bytes";
     return a.value_or(test::Announcement{});
+  }
+
+  // A positive barrier for absence checks: a datagram of the test's own from the engine's
+  // namespace to the headset's receiver.
+  static inline const std::vector<uint8_t> kMarker = {'m', 'a', 'r', 'k'};
+  static void sendMarker() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in headset{};
+    headset.sin_family = AF_INET;
+    headset.sin_port = htons(kBroadcast);
+    inet_pton(AF_INET, test::kHeadsetAddress, &headset.sin_addr);
+    EXPECT_EQ(::sendto(fd, kMarker.data(), kMarker.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&headset), sizeof headset),
+              static_cast<ssize_t>(kMarker.size()));
+    ::close(fd);
   }
 
   test::HeadsetReceiver receiver_;
@@ -195,7 +213,11 @@ TEST_F(DiscoveryTest, StopWhileWaitingForTheEngineSendsNothing) {
   EXPECT_FALSE(receiver_.receive(Millis(1600)).has_value());
   EXPECT_LE(listener_->stop().count(), 1000);
   EXPECT_EQ(listenThreadRunning.load(), 0);
-  EXPECT_FALSE(receiver_.receive(Millis(200)).has_value());
+  // A datagram sent now is the first to arrive: nothing was on its way before it.
+  sendMarker();
+  const std::optional<Datagram> next = receiver_.receive(Millis(5000));
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->bytes, kMarker);
 }
 
 TEST_F(DiscoveryTest, NullFlagsReturnAtOnce) {

@@ -97,6 +97,7 @@ class SessionTest : public ::testing::Test {
 };
 
 TEST_F(SessionTest, HelloMakesADeviceThatGetsTheCatalogue) {
+  const int32_t answered = answeredPathId();
   auto headset = connect();
   headset->hello("guid-1", "Quest");
   expectCatalogue(*headset);
@@ -104,7 +105,7 @@ TEST_F(SessionTest, HelloMakesADeviceThatGetsTheCatalogue) {
   EXPECT_FALSE(isDeviceDisconnected("guid-1"));
   EXPECT_FALSE(isDeviceBanned("guid-1"));
   EXPECT_EQ(getDeviceName("guid-1"), std::string("Quest IP:") + test::kHeadsetAddress);
-  EXPECT_TRUE(headset->quietFor(300));  // once only
+  EXPECT_TRUE(headset->quietThenAnswered(300, answered));  // once only
 
   EXPECT_EQ(getDeviceName("nobody"), "");
   EXPECT_TRUE(isDeviceDisconnected("nobody"));
@@ -162,6 +163,8 @@ TEST_F(SessionTest, DescriptorsBeyondTheSelectSetAreNotWatched) {
   EXPECT_TRUE(served->readFileData(kWaitMs));
   EXPECT_TRUE(moved->quietFor(500));
   EXPECT_TRUE(beyond->quietFor(10));
+  // The engine went on working meanwhile: a later request of the served headset is answered.
+  EXPECT_TRUE(served->quietThenAnswered(0, answered));
   EXPECT_EQ(getAllDeviceGuids(), (std::vector<std::string>{"moved", "served"}));
   MutexLock lock(pendingMutex);
   ASSERT_EQ(pendingConnections->size(), 1u);
@@ -239,7 +242,10 @@ TEST_F(SessionTest, FrameWaitsForItsBytesUpToTheLimit) {
   EXPECT_LE(buffered().second, static_cast<size_t>(kMaxRequestBytes) + 8 + kReceiveBytes);
   headset->send(std::vector<uint8_t>(limit.end() - 1, limit.end()));
   headset->send(test::openFileRequest(1, answered, 0));
-  const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
+  // The answer is the first thing that came since the catalogue.
+  const std::optional<test::Frame> frame = headset->readFrame(kWaitMs);
+  ASSERT_TRUE(frame);
+  const std::optional<test::FileData> data = test::fileDataOf(*frame);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->transferId, 1u);
   EXPECT_FALSE(isDeviceDisconnected("guid-1"));
@@ -267,7 +273,10 @@ TEST_F(SessionTest, RequestsAreCarriedOutHoweverTheyArrive) {
   headset->send(std::vector<uint8_t>(split.begin(), split.begin() + 10));
   EXPECT_TRUE(headset->quietFor(300));
   headset->send(std::vector<uint8_t>(split.begin() + 10, split.end()));
-  const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
+  // Its answer is the next thing that comes: nothing was answered from the first part alone.
+  const std::optional<test::Frame> frame = headset->readFrame(kWaitMs);
+  ASSERT_TRUE(frame);
+  const std::optional<test::FileData> data = test::fileDataOf(*frame);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->transferId, 3u);
 }
@@ -406,7 +415,7 @@ TEST_F(SessionTest, OpenFileOpensOnlySharedFiles) {
   const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->transferId, 2u);
-  EXPECT_TRUE(headset->quietFor(500));
+  EXPECT_TRUE(headset->quietThenAnswered(500, answered));
   MutexLock lock(devicesMutex);
   Transfer* transfer = devices->front()->transfersById.at(1);
   MutexLock transferLock(transfer->mutex);

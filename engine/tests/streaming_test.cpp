@@ -27,6 +27,7 @@ class StreamingTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(test::insidePrivateNamespaces()) << "run under netns-run";
     test::publishCatalogue({1, 2, 3});
+    answered_ = folder_.addFile("answered.mp4", 0);
     threads_ = std::make_unique<test::SessionThreads>();
     headset_ = std::make_unique<test::TestHeadset>(listener_, receiveBuffer());
     headset_->hello("quest-1");
@@ -81,7 +82,11 @@ class StreamingTest : public ::testing::Test {
   }
   static int32_t transferState(uint64_t transferId) { return lookAt(transferId).state; }
 
+  // True when nothing arrives for `ms`, with a positive barrier after it.
+  bool quietFor(int ms) { return headset_->quietThenAnswered(ms, answered_); }
+
   test::SharedFolder folder_;
+  int32_t answered_ = 0;  // an empty listed file: its OpenFile is answered by an open failure
   test::SessionListener listener_;
   std::unique_ptr<test::SessionThreads> threads_;
   std::unique_ptr<test::TestHeadset> headset_;
@@ -92,18 +97,18 @@ TEST_F(StreamingTest, WindowHoldsTheReaderUntilTheHeadsetWidensIt) {
   const int32_t id = folder_.addFile("film.mkv", size);
   headset_->send(test::openFileRequest(7, id, 0));
   expectChunks(7, 0, 10, size);
-  EXPECT_TRUE(headset_->quietFor(600));  // the first window is 10 MiB
+  EXPECT_TRUE(quietFor(600));  // the first window is 10 MiB
 
   headset_->send(test::updateWindowRequest(7, 0, 0, 20 * kMiB));
   expectChunks(7, 10 * kMiB, 10, size);
-  EXPECT_TRUE(headset_->quietFor(600));
+  EXPECT_TRUE(quietFor(600));
 
   // An end below the window leaves it as it is; an end beyond the file stops at its end.
   headset_->send(test::updateWindowRequest(7, 0, 0, 5 * kMiB));
-  EXPECT_TRUE(headset_->quietFor(400));
+  EXPECT_TRUE(quietFor(400));
   headset_->send(test::updateWindowRequest(7, 0, 0, 100 * kMiB));
   expectChunks(7, 20 * kMiB, 5, size);
-  EXPECT_TRUE(headset_->quietFor(400));
+  EXPECT_TRUE(quietFor(400));
 }
 
 TEST_F(StreamingTest, LastChunkCarriesTheRestOfTheFile) {
@@ -111,7 +116,7 @@ TEST_F(StreamingTest, LastChunkCarriesTheRestOfTheFile) {
   const int32_t id = folder_.addFile("short.mp4", size);
   headset_->send(test::openFileRequest(1, id, 0));
   expectChunks(1, 0, 2, size);  // 1048576 bytes, then 524288 with length 28 + 524288
-  EXPECT_TRUE(headset_->quietFor(400));
+  EXPECT_TRUE(quietFor(400));
 }
 
 // The open-failure message for transfer id 0x11223344556677xx, from the message layout: magic,
@@ -174,7 +179,7 @@ TEST_F(StreamingTest, SmallFileComesAsOneMessagePinnedByteForByte) {
       0x00, 0xEF, 0xDE, 0xCD, 0xBC,
   };
   EXPECT_EQ(frame->bytes, expected);
-  EXPECT_TRUE(headset_->quietFor(400));
+  EXPECT_TRUE(quietFor(400));
 }
 
 // Small socket buffers on both ends: while the headset reads nothing, at most the chunk that
@@ -224,7 +229,7 @@ TEST_F(SmallBufferStreamingTest, SeekDiscardsWhatWasReadAheadAndGoesOnFromTheNew
   EXPECT_EQ(data->offset, 100 * kMiB);
   EXPECT_TRUE(test::matchesPattern(data->bytes, 100 * kMiB));
   expectChunks(9, 101 * kMiB, 9, size);
-  EXPECT_TRUE(headset_->quietFor(400));
+  EXPECT_TRUE(quietFor(400));
 }
 
 // The reader's own order, as it queues chunks (the order of arrival also depends on when the

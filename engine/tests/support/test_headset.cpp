@@ -284,6 +284,16 @@ bool TestHeadset::quietFor(int ms) {
   return !fill(buffer_.size() + 1, deadline) && !closed_ && buffer_.empty();
 }
 
+bool TestHeadset::quietThenAnswered(int ms, int32_t failingPathId) {
+  if (!quietFor(ms)) return false;
+  const uint64_t id = nextBarrierId_++;
+  send(openFileRequest(id, failingPathId, 0));
+  const std::optional<Frame> frame = readFrame(10000);
+  if (!frame) return false;
+  const std::optional<FileData> data = fileDataOf(*frame);
+  return data && data->transferId == id && data->offset == 0 && data->count == 0;
+}
+
 uint8_t patternByte(int64_t offset) {
   const auto x = static_cast<uint64_t>(offset);
   return static_cast<uint8_t>((x * 2654435761u) >> 11 ^ x >> 20);
