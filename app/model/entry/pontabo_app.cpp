@@ -3,35 +3,26 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
-#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
 #include "first_paint_report.h"
+#include "kit/localized.h"
+#include "main/color_from_hex.h"
 #include "main/content_view.h"
 #include "pontabo_window.h"
 #include "pre_view_model.h"
 #include "termination_signals.h"
 
-namespace {
-
-QColor colorFromHex(const char*) { return QColor(0x2a, 0x30, 0x3b); }
-
-void installTranslations(QCoreApplication& app) {
-  auto* translator = new QTranslator(&app);
-  if (translator->load(QLocale::system(), QStringLiteral("pontabo"), QStringLiteral("_"),
-                       QStringLiteral(":/i18n"))) {
-    QCoreApplication::installTranslator(translator);
-  }
+void PontaboApp::prepare(QApplication& application) {
+  QGuiApplication::setDesktopFileName(QStringLiteral("pontabo"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pontabo.svg")));
+  pontabo::ui::installTranslations(application);
 }
-
-}  // namespace
 
 int PontaboApp::main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QGuiApplication::setDesktopFileName(QStringLiteral("pontabo"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pontabo.svg")));
-  installTranslations(application);
+  prepare(application);
 
   PontaboApp app;
   std::unique_ptr<PontaboWindow> window = app.body();
@@ -53,7 +44,7 @@ std::unique_ptr<PontaboWindow> PontaboApp::body() {
   auto* content = new ContentView();
   content->setMinimumSize(PontaboWindow::kMinimumSize);
   QPalette palette = content->palette();
-  palette.setColor(QPalette::Window, colorFromHex("2a303b"));
+  palette.setColor(QPalette::Window, colorFromHex(QStringLiteral("2a303b")));
   content->setPalette(palette);
   content->setAutoFillBackground(true);
   window->setContent(content);

@@ -10,12 +10,16 @@
 #include "app_delegate.h"
 
 class PontaboWindow;
+class QApplication;
 
 class PontaboApp {
  public:
   // The program entry: the application with its translations, the window, the event loop.
   // Ends the process when the loop ends, without waiting for the engine's stop.
   static int main(int argc, char** argv);
+  // What the program entry sets up before the window: the desktop entry's name (the window's
+  // application id), the icon and the translation table of the system's locale.
+  static void prepare(QApplication& application);
 
   // Makes the delegate and lets SIGTERM and SIGHUP quit the application through it; needs a
   // QCoreApplication.

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app_test_main.h"
+#include "widget_test_main.h"
 #include "captured_stdout.h"
 #include "pontabo_window.h"
 #include "pre_view_model.h"
@@ -80,6 +80,7 @@ void WindowTest::delegateCorrectsAndReports() {
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   model.setWindowHeight(0);
+  seen.clear();
 
   CapturedStdout output;
   window.resize(resizeTo);
@@ -224,11 +225,6 @@ void WindowTest::firstWindowIsTheMainWindow() {
   QCOMPARE(applicationFirstWindow(), nullptr);
 }
 
-int main(int argc, char** argv) {
-  pontabo::test::isolateUserDirectories();
-  QApplication app(argc, argv);
-  WindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+PONTABO_WIDGET_TEST_MAIN(WindowTest)
 
 #include "window_test.moc"
