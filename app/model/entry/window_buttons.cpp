@@ -98,6 +98,7 @@ WindowButtons::WindowButtons(QWidget* window) : QWidget(window) {
     buttons_.append(button);
   }
   setFixedSize(x - kSpacing, WindowButton::kDiameter);
+  window->installEventFilter(this);
   connect(buttons_[0], &QAbstractButton::clicked, window, &QWidget::close);
   connect(buttons_[1], &QAbstractButton::clicked, window, &QWidget::showMinimized);
   connect(buttons_[2], &QAbstractButton::clicked, window, [window] { toggleZoom(window); });
@@ -117,9 +118,8 @@ void WindowButtons::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
 }
 
-void WindowButtons::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange) {
-    for (WindowButton* button : buttons_) button->update();
-  }
-  QWidget::changeEvent(event);
+// The window's activation changes the buttons' colours.
+bool WindowButtons::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) update();
+  return QWidget::eventFilter(watched, event);
 }
