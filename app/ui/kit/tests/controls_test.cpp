@@ -160,6 +160,17 @@ class ControlsTest : public QObject {
       roll({}, {0, -120});   // one notch towards the user
       roll({}, {0, 240});    // two notches away
       roll({0, -25}, {0, -120});  // a touchpad reports pixels
+
+      // Another window of the application (a sheet, a pop-over) is watched as well.
+      QWidget other;
+      other.resize(100, 100);
+      other.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&other));
+      QWheelEvent overOther(QPointF(10, 10), other.mapToGlobal(QPointF(10, 10)), {}, {0, -120},
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(other.windowHandle(), &overOther);
+      QCOMPARE(deltas.size(), 4);
+      deltas.removeLast();
     }
     const double lines = QApplication::wheelScrollLines();
     QCOMPARE(deltas, (QList<double>{lines, -2 * lines, 25.0}));
