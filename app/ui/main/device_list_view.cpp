@@ -143,6 +143,7 @@ void DeviceListView::showEntries() {
     row->addWidget(text, 1);
     addSpacer(*row, 13);
     layout->addWidget(empty_);
+    empty_->show();
     return;
   }
   delete empty_;
@@ -165,7 +166,11 @@ void DeviceListView::showEntries() {
   rows_ = kept;
   while (layout->count() > 0) delete layout->takeAt(0);
   layout->addStretch(1);
-  for (const DeviceModelPtr& entry : list) layout->addWidget(rows_.value(entry.get()));
+  for (const DeviceModelPtr& entry : list) {
+    QWidget* row = rows_.value(entry.get());
+    layout->addWidget(row);
+    row->show();  // at once, also in a pop-over that is open
+  }
   layout->addStretch(1);
 }
 
