@@ -105,9 +105,10 @@ QWidget* SettingTopView::versionColumn() {
     return lines;
   }
   auto* status = new QHBoxLayout;
-  status->setSpacing(8);
+  status->setSpacing(6);
   QLabel* out = columnLine(localized("New version out."), 0.4, 12, "NewVersionOut");
-  out->setFixedWidth(98);
+  // 98 wide, or as wide as its text needs in the desktop's font.
+  out->setFixedWidth(qMax(98, out->fontMetrics().horizontalAdvance(out->text()) + 1));
   status->addWidget(out);
   auto* update = new HoverFillButton(localized("Update"), standardBlue(), QSize(77, 20), 4);
   update->setObjectName(QStringLiteral("Update"));

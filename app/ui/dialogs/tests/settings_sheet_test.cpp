@@ -32,6 +32,7 @@
 #include "dialogs/setting_edit_row.h"
 #include "dialogs/setting_top_view.h"
 #include "dialogs/tick_box.h"
+#include "engine_headset.h"
 #include "engine_registry_view.h"
 #include "engine_running.h"
 #include "login_item.h"
@@ -40,33 +41,18 @@
 #include "pre_view_model.h"
 #include "resource_adding.h"
 #include "storage_manager.h"
-#include "support/announcement_decoder.h"
-#include "support/headset_receiver.h"
-#include "support/test_headset.h"
 #include "version_compare.h"
 #include "widget_test_main.h"
 
 using namespace pontabo::ui;
 using pontabo::test::Announcement;
+using pontabo::test::announcementWhere;
+using pontabo::test::greetedHeadset;
 
 namespace {
 
 const QString kHostName = QStringLiteral("pontabo-test");  // what netns-run names the host
 
-// Waits (about 12 s at most) for an announcement that a headset hears and that satisfies
-// `wanted`; the last one heard when none did.
-std::optional<Announcement> announcementWhere(const std::function<bool(const Announcement&)>& wanted) {
-  pontabo::test::HeadsetReceiver receiver;
-  std::optional<Announcement> last;
-  const auto deadline = pontabo::test::Clock::now() + std::chrono::seconds(12);
-  while (pontabo::test::Clock::now() < deadline) {
-    const auto datagram = receiver.receive(pontabo::test::Millis(500));
-    if (!datagram) continue;
-    last = pontabo::test::decodeAnnouncement(datagram->bytes);
-    if (last && wanted(*last)) return last;
-  }
-  return last;
-}
 
 // Types `text` into the focused field, one key press per UTF-16 unit carrying its text.
 void typeText(QLineEdit* field, const QString& text) {
@@ -164,15 +150,6 @@ class Window {
   bool exposed_ = false;
 };
 
-// A headset on the engine's TCP port whose hello the engine has taken.
-std::unique_ptr<pontabo::test::TestHeadset> greetedHeadset(const std::string& guid) {
-  auto headset = std::make_unique<pontabo::test::TestHeadset>(uint16_t{20330});
-  headset->hello(guid);
-  const bool listed = pontabo::test::waitUntil(
-      [&] { return CppWrapper().GetAllDeviceGuid().contains(QString::fromStdString(guid)); },
-      10000);
-  return listed ? std::move(headset) : nullptr;
-}
 
 // Answers the download page's key with `page` (a localisation naming another page).
 class PageTranslator final : public QTranslator {
