@@ -319,6 +319,9 @@ class SettingsSheetTest : public QObject {
     QVERIFY(w.click("PasswordRow", "Edit"));
     Window::typeInto(w.passwordField(), QStringLiteral("more"));
     QCOMPARE(w.passwordField()->text(), QStringLiteral("secret7more"));
+    QTest::keyClick(w.passwordField(), Qt::Key_Return);  // Return does nothing
+    QVERIFY(w.alertView()->isPWEditing.value());
+    QVERIFY(w.gear()->sheet() != nullptr);
     QVERIFY(w.close());
     QCOMPARE(storedPassword(), std::optional<QString>(QStringLiteral("secret7")));
     QCOMPARE(CppWrapper().GetPassword(), QStringLiteral("secret7"));
