@@ -13,6 +13,7 @@ namespace pontabo::ui {
 
 QLabel* settingText(const QString& text, const QColor& color, int points, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setFont(systemFont(points));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, color);
