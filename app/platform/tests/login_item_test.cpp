@@ -1,7 +1,8 @@
 // The login item as the desktop sees it: the entry's place, its Exec line run by the
 // desktop's own launcher (gio launch, which starts an entry as the session does at login),
 // removal and the failures. Nothing here touches the user's real autostart directory: the
-// test main points XDG_CONFIG_HOME at a temporary directory, and HOME is set to another one.
+// test main points XDG_CONFIG_HOME at a temporary directory, and HOME (of the launcher too) is
+// set to another one.
 
 #include "login_item.h"
 
@@ -66,6 +67,12 @@ class LoginItemTest : public QObject {
 
     // The desktop's launcher starts exactly this program.
     QProcess launcher;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), scratch.path());
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+      environment.insert(QString::fromLatin1(name), scratch.path());
+    }
+    launcher.setProcessEnvironment(environment);
     launcher.start(QStringLiteral("gio"), {QStringLiteral("launch"), item.entryPath()});
     QVERIFY(launcher.waitForFinished(10000));
     QCOMPARE(launcher.exitCode(), 0);
