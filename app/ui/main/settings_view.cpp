@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QPainter>
 
+#include "dialogs/setting_button.h"
 #include "kit/hover_button.h"
 #include "kit/localized.h"
 #include "kit/named_image.h"
@@ -58,8 +59,7 @@ SettingsView::SettingsView(bool given_isHelpHovering, QWidget* parent)
   help_ = new HelpButton(&this->isHelpHovering, this);
   layout->addWidget(help_, 0, Qt::AlignVCenter);
   connect(help_, &QAbstractButton::clicked, this, &SettingsView::openHelp);
-  setting_ = new QWidget(this);
-  setting_->setObjectName(QStringLiteral("SettingButton"));
+  setting_ = new SettingButton(this);
   setting_->setFixedSize(kButtonSize);
   layout->addWidget(setting_, 0, Qt::AlignVCenter);
 }

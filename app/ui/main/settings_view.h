@@ -18,6 +18,7 @@
 namespace pontabo::ui {
 
 class HoverButton;
+class SettingButton;
 
 // Where the help button leads now; an empty URL when it leads nowhere.
 QUrl helpPageAddress();
@@ -36,11 +37,11 @@ class SettingsView final : public QWidget {
   // The help button's action.
   void openHelp();
   HoverButton* helpButton() const { return help_; }
-  QWidget* settingButton() const { return setting_; }
+  SettingButton* settingButton() const { return setting_; }
 
  private:
   HoverButton* help_;
-  QWidget* setting_;
+  SettingButton* setting_;
 };
 
 }  // namespace pontabo::ui

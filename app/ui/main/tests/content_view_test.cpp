@@ -18,6 +18,7 @@
 #include "captured_stdout.h"
 #include "dialogs/url_alert_view_content.h"
 #include "dialogs/web_smb_alert_view_content.h"
+#include "dialogs/setting_button.h"
 #include "kit/hover_button.h"
 #include "kit/pop_over.h"
 #include "kit/sheet.h"
@@ -575,7 +576,7 @@ class ContentViewTest : public QObject {
     };
     walk(QAccessible::queryAccessibleInterface(w->window.get()));
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
-    for (const char* name : {"ADD", "DEVICES", "Help", "Local", "URL", "Media Server"})
+    for (const char* name : {"ADD", "DEVICES", "Help", "Settings", "Local", "URL", "Media Server"})
       QVERIFY2(named.contains(QString::fromUtf8(name)), qPrintable(named.join(u", ")));
 
     // And the device pop-over's message.
