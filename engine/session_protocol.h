@@ -48,8 +48,9 @@ struct Hello {
 Hello parseHello(const uint8_t* data, size_t size);
 
 // Carries out every complete request in the device's receive buffer and removes it from the
-// buffer. false: the stream is broken (wrong magic, negative or oversized length) and the
-// connection must be dropped.
+// buffer; DeleteFiles requests are only queued for runDeleteRequests (delete_files.h). false:
+// the stream is broken (wrong magic, negative or oversized length), or the device owes more
+// open-failure answers than it may (session_limits.h), and the connection must be dropped.
 bool processDeviceMessages(Device* device) REQUIRES(devicesMutex);
 
 }  // namespace pontabo

@@ -55,11 +55,14 @@ class StreamingTest : public ::testing::Test {
     }
   }
 
+  // A record that has finished is freed: its transfer counts as closed.
   int32_t transferState(uint64_t transferId) {
     MutexLock lock(devicesMutex);
-    Transfer* transfer = devices->front()->transfersById.at(transferId);
-    MutexLock transferLock(transfer->mutex);
-    return transfer->state;
+    const auto& records = devices->front()->transfersById;
+    const auto it = records.find(transferId);
+    if (it == records.end()) return kTransferClosed;
+    MutexLock transferLock(it->second->mutex);
+    return it->second->state;
   }
 
   test::SharedFolder folder_;
