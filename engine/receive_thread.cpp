@@ -53,6 +53,39 @@ bool isStillOpen(ssize_t received) {
   return received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
 }
 
+// Appends received bytes and carries out the requests they complete. A DeleteFiles request
+// is carried out without devicesMutex, before the requests that follow it. false when the
+// reading of this device ends.
+bool carryOutReceived(Device* device, int fd, const uint8_t* bytes, size_t size)
+    EXCLUDES(devicesMutex) {
+  bool appended = false;
+  for (;;) {
+    bool intact = true;
+    bool deleting = false;
+    {
+      MutexLock lock(devicesMutex);
+      if (device->socket != fd) return false;  // dropped or replaced meanwhile: stale bytes
+      if (!appended) {
+        // A buffer that would pass the budget of all receive buffers ends the connection, as
+        // a frame longer than any request does.
+        intact = appendReceived(device, bytes, size);
+        appended = true;
+      }
+      intact = intact && processDeviceMessages(device);
+      if (!intact) {
+        disconnectDevice(device, false);
+      } else if (device->rxBuffer.empty() &&
+                 device->rxBuffer.capacity() > kKeptReceiveBuffer) {
+        releaseReceiveBuffer(device);
+      }
+      deleting = !device->deleteRequests.empty();
+    }
+    if (deleting) runDeleteRequests(device);
+    if (!intact) return false;
+    if (!deleting) return true;
+  }
+}
+
 // Drains the socket in receives of 1 KiB, carrying out each request as soon as it is complete.
 void readDevice(Device* device, int fd, const ThreadFlag* stop) EXCLUDES(devicesMutex) {
   uint8_t buffer[kReceiveBytes];
@@ -67,25 +100,7 @@ void readDevice(Device* device, int fd, const ThreadFlag* stop) EXCLUDES(devices
       return;
     }
     receivedAny = true;
-    bool intact = true;
-    bool deleting = false;
-    {
-      MutexLock lock(devicesMutex);
-      if (device->socket != fd) return;  // dropped or replaced meanwhile: the bytes are stale
-      // A buffer that would pass the budget of all receive buffers ends the connection, as a
-      // frame longer than any request does.
-      intact = appendReceived(device, buffer, static_cast<size_t>(received)) &&
-               processDeviceMessages(device);
-      if (!intact) {
-        disconnectDevice(device, false);
-      } else if (device->rxBuffer.empty() &&
-                 device->rxBuffer.capacity() > kKeptReceiveBuffer) {
-        releaseReceiveBuffer(device);
-      }
-      deleting = !device->deleteRequests.empty();
-    }
-    if (deleting) runDeleteRequests(device);
-    if (!intact) return;
+    if (!carryOutReceived(device, fd, buffer, static_cast<size_t>(received))) return;
   }
 }
 

@@ -240,6 +240,8 @@ bool processDeviceMessages(Device* device) {
   size_t consumed = 0;
   bool intact = true;
   for (;;) {
+    // What follows a DeleteFiles waits until it has been carried out.
+    if (!device->deleteRequests.empty()) break;
     const size_t available = rx.size() - consumed;
     if (available < 9) break;
     uint32_t magic = 0;
