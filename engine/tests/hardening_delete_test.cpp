@@ -123,7 +123,6 @@ TEST_F(DeleteFloodTest, NothingIsRemovedOnceDeletingIsNoLongerAllowed) {
   const std::vector<int32_t> files = listedFiles(10);
   setDeletable(1);
   Device device;
-  device.guid = "g";
   {
     MutexLock lock(devicesMutex);
     const std::vector<uint8_t> request = test::deleteFilesRequest(files);

@@ -91,11 +91,14 @@ class StarvationTest : public test::SessionFixture {
   static constexpr uint64_t kStormTransfers = 16;
 
   // Priority transfers of the big file, then seek after seek with wide windows; the headset
-  // takes what it is sent.
+  // takes what it is sent, but slower than the engine reads it (about 50 MiB/s).
   void seekStorm(test::TestHeadset& headset) {
     draining_ = true;
     std::thread drain([this, &headset] {
-      while (draining_) headset.readFrame(50);
+      while (draining_) {
+        headset.readFrame(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
     });
     std::vector<std::vector<uint8_t>> opens;
     for (uint64_t id = 1; id <= kStormTransfers; ++id) {
