@@ -18,10 +18,13 @@ namespace {
 // Files looked at per hold of resourcesMutex.
 constexpr size_t kFilesPerBatch = 64;
 
+// Requests at least this long take the receive buffer with them.
+constexpr size_t kMovedRequestBytes = 65536;
+
 // The distinct path ids that have a path, in the order first named. Items beyond the end of
 // the request would all be empty: the walk stops there.
-std::vector<uint32_t> distinctPathIds(const std::vector<uint8_t>& items) {
-  v4MemRead arc(items.data(), items.size());
+std::vector<uint32_t> distinctPathIds(const DeleteRequest& request) {
+  v4MemRead arc(request.bytes.data() + request.from, request.to - request.from);
   int32_t count = 0;
   arc.Serialize(count);
   const uint32_t highest = highestPathId();
@@ -69,17 +72,30 @@ bool deletingAllowed(const Device* device) {
   return deletable.load(std::memory_order_acquire) != 0 && device->banned == 0;
 }
 
-void queueDeleteRequest(Device* device, const uint8_t* items, size_t size) {
-  device->deleteRequests.emplace_back(items, items + size);
+void queueDeleteRequest(Device* device, std::vector<uint8_t>& rx, size_t from, size_t to) {
+  DeleteRequest request;
+  const auto end = rx.begin() + static_cast<std::ptrdiff_t>(to);
+  if (to - from >= kMovedRequestBytes) {
+    std::vector<uint8_t> rest(end, rx.end());
+    request.bytes.swap(rx);
+    request.from = from;
+    request.to = to;
+    rx.swap(rest);
+  } else {
+    request.bytes.assign(rx.begin() + static_cast<std::ptrdiff_t>(from), end);
+    request.to = to - from;
+    rx.erase(rx.begin(), end);
+  }
+  device->deleteRequests.push_back(std::move(request));
 }
 
 void runDeleteRequests(Device* device) {
-  std::vector<std::vector<uint8_t>> requests;
+  std::vector<DeleteRequest> requests;
   {
     MutexLock lock(devicesMutex);
     requests.swap(device->deleteRequests);
   }
-  for (const std::vector<uint8_t>& request : requests) {
+  for (const DeleteRequest& request : requests) {
     const bool whole = deleteFiles(device, distinctPathIds(request));
     {
       MutexLock lock(resourcesMutex);

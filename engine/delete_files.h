@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "records.h"
 
@@ -18,8 +19,10 @@ namespace pontabo {
 // Deleting is allowed and the device is not banned.
 bool deletingAllowed(const Device* device) REQUIRES(devicesMutex);
 
-// Queues a DeleteFiles request's items (the bytes after its type).
-void queueDeleteRequest(Device* device, const uint8_t* items, size_t size)
+// Queues the DeleteFiles request whose items (the bytes after its type) are rx[from, to), and
+// removes rx[0, to) from the buffer. A long request takes the buffer with it instead of being
+// copied, so that devicesMutex is not held while megabytes are copied.
+void queueDeleteRequest(Device* device, std::vector<uint8_t>& rx, size_t from, size_t to)
     REQUIRES(devicesMutex);
 
 // Carries out the device's queued requests. Files are removed only while deleting is still

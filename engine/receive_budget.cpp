@@ -17,14 +17,13 @@ constexpr size_t kMaxReceiveBuffer = 8 + static_cast<size_t>(kMaxRequestBytes) +
 
 size_t heldInAll GUARDED_BY(devicesMutex) = 0;
 
-// Brings the shared count up to date with what the buffer's memory is now.
-void recount(Device* device) REQUIRES(devicesMutex) {
+}  // namespace
+
+void recountReceiveBuffer(Device* device) {
   const size_t now = device->rxBuffer.capacity();
   heldInAll = heldInAll - device->rxCounted + now;
   device->rxCounted = now;
 }
-
-}  // namespace
 
 bool appendReceived(Device* device, const uint8_t* bytes, size_t size) {
   std::vector<uint8_t>& rx = device->rxBuffer;
@@ -39,13 +38,13 @@ bool appendReceived(Device* device, const uint8_t* bytes, size_t size) {
     rx.reserve(room);
   }
   rx.insert(rx.end(), bytes, bytes + size);
-  recount(device);
+  recountReceiveBuffer(device);
   return true;
 }
 
 void releaseReceiveBuffer(Device* device) {
   std::vector<uint8_t>().swap(device->rxBuffer);
-  recount(device);
+  recountReceiveBuffer(device);
 }
 
 size_t receiveBufferBytesForTests() {

@@ -18,6 +18,9 @@ namespace pontabo {
     REQUIRES(devicesMutex);
 // Empties the device's buffer and gives its memory back.
 void releaseReceiveBuffer(Device* device) REQUIRES(devicesMutex);
+// Counts the buffer's memory anew after the buffer was handed on (a long DeleteFiles
+// request takes it along).
+void recountReceiveBuffer(Device* device) REQUIRES(devicesMutex);
 
 // What all receive buffers hold now (for tests).
 size_t receiveBufferBytesForTests() EXCLUDES(devicesMutex);

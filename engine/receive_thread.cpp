@@ -72,6 +72,7 @@ bool carryOutReceived(Device* device, int fd, const uint8_t* bytes, size_t size)
         appended = true;
       }
       intact = intact && processDeviceMessages(device);
+      recountReceiveBuffer(device);
       if (!intact) {
         disconnectDevice(device, false);
       } else if (device->rxBuffer.empty() &&

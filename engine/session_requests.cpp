@@ -182,11 +182,6 @@ void markCatalogueStale() EXCLUDES(resourcesMutex) {
   catalogueUpToDate = false;
 }
 
-// Carried out by the receiver once it has released devicesMutex (delete_files.h).
-void deleteFiles(Device* device, const uint8_t* items, size_t size) REQUIRES(devicesMutex) {
-  if (deletingAllowed(device)) queueDeleteRequest(device, items, size);
-}
-
 void removeUrls(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
   if (!deletingAllowed(device)) return;
   int32_t count = 0;
@@ -221,9 +216,6 @@ bool carryOut(Device* device, const uint8_t* request, size_t length) REQUIRES(de
     case kRequestCloseFile:
       closeFile(device, arc);
       break;
-    case kRequestDeleteFiles:
-      deleteFiles(device, request + sizeof type, length - sizeof type);
-      break;
     case kRequestRemoveUrls:
       removeUrls(device, arc);
       break;
@@ -257,7 +249,18 @@ bool processDeviceMessages(Device* device) {
     const size_t start = consumed + 8;
     consumed = start + requestLength;
     // Shorter than a type: nothing to carry out.
-    if (requestLength >= 4 && !carryOut(device, rx.data() + start, requestLength)) {
+    if (requestLength < 4) continue;
+    uint32_t type = 0;
+    std::memcpy(&type, rx.data() + start, sizeof type);
+    if (type == kRequestDeleteFiles) {
+      // Carried out by the receiver once it has released devicesMutex (delete_files.h).
+      if (deletingAllowed(device)) {
+        queueDeleteRequest(device, rx, start + sizeof type, consumed);
+        consumed = 0;
+      }
+      continue;
+    }
+    if (!carryOut(device, rx.data() + start, requestLength)) {
       intact = false;
       break;
     }

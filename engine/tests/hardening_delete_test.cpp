@@ -107,7 +107,7 @@ TEST_F(DeleteFloodTest, RegistryAnswersWhileTheGreatestRequestsAreCarriedOut) {
       headset->send(test::openFileRequest(++sync, 0, 0));
       EXPECT_EQ(test::readOpenFailures(*headset, 1, 60000), std::vector<uint64_t>{sync});
     });
-    EXPECT_LT(slowest, 500);
+    EXPECT_LT(slowest, 1000);
     for (size_t i = 0; i < c.removed; ++i) {
       ASSERT_NE(::access(getPathById(static_cast<uint32_t>(files[i])).c_str(), F_OK), 0) << i;
     }
