@@ -20,11 +20,15 @@ void setSessionLimitsForTests(const SessionLimits& value) {
 
 const SessionLimits& currentSessionLimits() { return *limits; }
 
-size_t transferRecordsForTests() {
-  MutexLock lock(devicesMutex);
+size_t transferRecordsInAll() {
   size_t records = 0;
   for (const Device* device : *devices) records += device->transfers.size();
   return records;
+}
+
+size_t transferRecordsForTests() {
+  MutexLock lock(devicesMutex);
+  return transferRecordsInAll();
 }
 
 }  // namespace pontabo

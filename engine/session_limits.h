@@ -34,7 +34,8 @@ void setSessionLimitsForTests(const SessionLimits& limits) EXCLUDES(devicesMutex
 // The limits in force, for code that holds devicesMutex.
 const SessionLimits& currentSessionLimits() REQUIRES(devicesMutex);
 
-// The transfer records of every listed device (for tests).
+// The transfer records of every listed device.
+size_t transferRecordsInAll() REQUIRES(devicesMutex);
 size_t transferRecordsForTests() EXCLUDES(devicesMutex);
 
 }  // namespace pontabo

@@ -41,12 +41,6 @@ bool isFinished(Transfer* transfer) EXCLUDES(transfer->mutex) {
   return transfer->finished();
 }
 
-size_t transferRecordsInAll() REQUIRES(devicesMutex) {
-  size_t records = 0;
-  for (const Device* device : *devices) records += device->transfers.size();
-  return records;
-}
-
 // With the list full, the next finished record after the cursor (in turns, so that repeated
 // take-overs spread over the list), or null when none has finished.
 Transfer* takeOverFinishedRecord(Device* device) REQUIRES(devicesMutex) {
