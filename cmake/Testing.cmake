@@ -47,3 +47,5 @@ function(pontabo_add_test)
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
   endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Fuzzing.cmake)
