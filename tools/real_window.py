@@ -194,7 +194,7 @@ class Driver:
 
     def move(self, x, y, settle=0.3):
         ox, oy = self.origin()
-        self.xvfb.run("xdotool", "mousemove", "--sync", str(ox + x), str(oy + y))
+        self.xvfb.run("xdotool", "mousemove", str(ox + x), str(oy + y))
         time.sleep(settle)
 
     def click(self, x, y, settle=0.5):

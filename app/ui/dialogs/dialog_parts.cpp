@@ -58,6 +58,9 @@ class FrameSlot final : public QWidget {
     setFixedHeight(std::min(maxHeight, content_->sizeHint().height()));
   }
 
+  // As wide as it may be: a layout that aligns it gives it this width, not none.
+  QSize sizeHint() const override { return {maximumWidth(), height()}; }
+
  protected:
   void moveEvent(QMoveEvent*) override { place(); }
   void resizeEvent(QResizeEvent*) override { place(); }

@@ -3,13 +3,15 @@
 // connects from the second ("headset") network namespace of netns-run to the engine that the
 // running application started, and hears the announcement there.
 //
-//   connect GUID NAME            connect to port 20330 and send the hello
+//   connect GUID NAME SECONDS    connect to port 20330 (a new session) and send the hello
 //   url TEXT SECONDS             a catalogue lists the URL TEXT
 //   server NAME SECONDS          a catalogue lists a media server named NAME
 //   banned SECONDS               the banned notice arrives
 //   announce PASSWORD|- DELETABLE SECONDS
 //                                an announcement carries that password ("-": none) and
 //                                allow-delete flag (0 or 1)
+//   disconnect                   close the session (the headset closes first, so the engine's
+//                                port is free again at once when the application restarts)
 //   quit
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "catalogue_decoder.h"
 #include "records.h"
@@ -34,14 +37,32 @@ using Clock = std::chrono::steady_clock;
 
 class Watcher {
  public:
-  std::string connect(const std::string& guid, const std::string& name) {
-    headset_ = std::make_unique<TestHeadset>(uint16_t{20330});
-    headset_->hello(guid, name);
-    return "ok";
+  // Retries for a while: a freshly started engine listens once its listener has bound.
+  std::string connect(const std::string& guid, const std::string& name, int seconds) {
+    headset_.reset();
+    latest_.reset();
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    std::string failure;
+    while (Clock::now() < deadline) {
+      try {
+        headset_ = std::make_unique<TestHeadset>(uint16_t{20330});
+        headset_->hello(guid, name);
+        return "ok";
+      } catch (const std::exception& error) {
+        failure = error.what();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      }
+    }
+    return "fail " + failure;
   }
 
   // Reads frames until `seen` holds for the latest catalogue (checked first) or a banned
   // notice is wanted and comes.
+  std::string disconnect() {
+    headset_.reset();
+    return "ok";
+  }
+
   template <typename Seen>
   std::string awaitCatalogue(Seen seen, int seconds, const std::string& what) {
     if (!headset_) return "fail not connected";
@@ -101,8 +122,9 @@ int main() {
     try {
       if (command == "connect") {
         std::string guid, name;
-        words >> guid >> name;
-        answer = watcher.connect(guid, name);
+        int seconds = 0;
+        words >> guid >> name >> seconds;
+        answer = watcher.connect(guid, name, seconds);
       } else if (command == "url" || command == "server") {
         std::string text;
         int seconds = 0;
@@ -130,6 +152,8 @@ int main() {
         int deletable = 0, seconds = 0;
         words >> password >> deletable >> seconds;
         answer = watcher.awaitAnnouncement(password == "-" ? "" : password, deletable, seconds);
+      } else if (command == "disconnect") {
+        answer = watcher.disconnect();
       } else if (command == "quit") {
         return 0;
       } else {

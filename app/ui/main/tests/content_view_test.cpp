@@ -24,6 +24,7 @@
 #include "kit/sheet.h"
 #include "main/add_pop_over_view.h"
 #include "main/color_from_hex.h"
+#include "main/custom_text_field.h"
 #include "main/open_panels.h"
 #include "main/page_view.h"
 #include "main/settings_view.h"
@@ -325,6 +326,11 @@ class ContentViewTest : public QObject {
       QCOMPARE(form->title.value(), stored.first());
       QCOMPARE(form->prefix.value(), stored.last());
       QCOMPARE(form->coding.value(), QStringLiteral("UTF-8"));
+      // Every field of the form can be typed into: none is squeezed to nothing.
+      QTest::qWait(50);
+      for (auto* field : form->findChildren<CustomTextField*>()) {
+        QVERIFY2(field->width() >= 150, qPrintable(field->objectName()));
+      }
     }
     // Dismissing the sheet lowers the window's flag.
     QTest::keyClick(sheet, Qt::Key_Escape);
