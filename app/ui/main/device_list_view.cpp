@@ -140,6 +140,8 @@ void DeviceListView::showEntries() {
     setTextColor(*text, colorFromHex(QStringLiteral("536381")));
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The pop-over stays 190 wide: a text wider than its share wraps instead of being cut.
+    text->setWordWrap(true);
     row->addWidget(text, 1);
     addSpacer(*row, 13);
     layout->addWidget(empty_);

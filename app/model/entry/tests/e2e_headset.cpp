@@ -83,7 +83,8 @@ class Watcher {
     while (Clock::now() < deadline) {
       const auto frame = headset_->readFrame(500);
       if (frame && frame->type == pontabo::kMessageBannedNotice) return "ok";
-      if (frame && frame->type == pontabo::kMessageCatalogue) latest_ = decodeCatalogue(frame->bytes);
+      if (frame && frame->type == pontabo::kMessageCatalogue)
+        latest_ = decodeCatalogue(frame->bytes);
     }
     return "fail no banned notice";
   }

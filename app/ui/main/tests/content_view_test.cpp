@@ -16,9 +16,9 @@
 
 #include "add_type.h"
 #include "captured_stdout.h"
+#include "dialogs/setting_button.h"
 #include "dialogs/url_alert_view_content.h"
 #include "dialogs/web_smb_alert_view_content.h"
-#include "dialogs/setting_button.h"
 #include "kit/hover_button.h"
 #include "kit/pop_over.h"
 #include "kit/sheet.h"
@@ -560,6 +560,85 @@ class ContentViewTest : public QObject {
     if (!makerWebPage(QStringLiteral("/en/faq/")).isEmpty()) QSKIP("the build names a web host");
     QCOMPARE(helpPageAddress(), QUrl());
     content()->titleView()->settingsView()->openHelp();
+  }
+
+  // Not a check: pictures of every view of the window (pop-overs and sheets drawn over it)
+  // under PONTABO_SCREENSHOT_DIR, to look at and to keep under docs/screenshots.
+  void screenshots() {
+    const auto shoot = [&](const char* name) {
+      QVERIFY(w->saveScreenshot(QString::fromLatin1(name)));
+    };
+    const auto hover = [&](QWidget* widget) {
+      QTest::mouseMove(widget, widget->rect().center());
+      QCoreApplication::processEvents();
+    };
+    // The pointer away from every control (over the help button first, so that it leaves it).
+    hover(content()->titleView()->settingsView()->helpButton());
+    QTest::mouseMove(w->window.get(), QPoint(450, 600));
+    QTRY_VERIFY(!content()->titleView()->settingsView()->isHelpHovering.value());
+    shoot("local-help");
+    QTest::mouseClick(
+        content()->emptyBackView()->findChild<QWidget*>(QStringLiteral("Page2Button")),
+        Qt::LeftButton);
+    shoot("local-help-page-2");
+    clickAdd();
+    hover(row(QStringLiteral("FILE")));
+    shoot("local-add-pop-over");
+    clickAdd();
+    listLocal({QStringLiteral("Alpha"), QStringLiteral("Beta")}, {QStringLiteral("clip.mp4")});
+    QTest::mouseMove(w->window.get(), QPoint(450, 600));
+    shoot("local-list");
+    content()->showingSubAlert = true;
+    shoot("local-same-name-toast");
+    waitForToastGone();
+    openPanelFromRow(QStringLiteral("FILE"));
+    QFileDialog* panel = addPopOver()->panel();
+    QVERIFY(panel);
+    panel->setDirectory(files.dir());
+    QTest::qWait(300);
+    QDir().mkpath(QStringLiteral(PONTABO_SCREENSHOT_DIR));
+    QVERIFY(panel->grab().save(QStringLiteral(PONTABO_SCREENSHOT_DIR "/local-file-panel.png")));
+    panel->reject();
+    QTRY_VERIFY(!addPopOver()->panel());
+
+    content()->viewModel.currentPageIndex = 1;
+    content()->viewModel.modelArray = VideoList{};
+    shoot("url-help");
+    clickAdd();
+    shoot("url-add-sheet");
+    QTest::keyClick(w->find<QDialog>(QStringLiteral("Sheet")), Qt::Key_Escape);
+    QTRY_VERIFY(!addPopOver()->showingAlert.value());
+    content()->viewModel.modelArray = VideoList{makeVideoListModel(
+        QStringLiteral("https://media.example.com/show.mp4"), {}, QStringLiteral("defaultUrlVideo"),
+        QStringLiteral("https://media.example.com/show.mp4"), AddType::kURL, {}, {}, {}, -1)};
+    shoot("url-list");
+
+    content()->viewModel.currentPageIndex = 2;
+    content()->viewModel.modelArray = VideoList{};
+    shoot("media-server-help");
+    clickAdd();
+    hover(row(QStringLiteral("WebDAV")));
+    shoot("media-server-types-pop-over");
+    clickRow(QStringLiteral("SMB"));
+    QTRY_VERIFY(content()->addServerSheet()->sheet());
+    shoot("media-server-add-smb");
+    QTest::keyClick(content()->addServerSheet()->sheet(), Qt::Key_Escape);
+    QTRY_VERIFY(!content()->isWebAlertPresented.value());
+    StorageManager().saveWebType(QStringLiteral("WebDAVS"), QStringLiteral("https://"));
+    content()->isWebAlertPresented = true;
+    shoot("media-server-add-webdavs");
+    content()->isWebAlertPresented = false;
+    content()->viewModel.modelArray = VideoList{
+        makeServerModel(QStringLiteral("Attic"), QStringLiteral("192.0.2.50"), AddType::kServerSMB,
+                        {}, QStringLiteral("445"), QStringLiteral("UTF-8"), -1)};
+    shoot("media-server-list");
+
+    QTest::mouseClick(content()->titleView()->addView()->devicesButton()->button(), Qt::LeftButton);
+    shoot("devices-none");
+    QTest::mouseClick(content()->titleView()->addView()->devicesButton()->button(), Qt::LeftButton);
+    QTest::mouseClick(content()->titleView()->settingsView()->settingButton(), Qt::LeftButton);
+    QTRY_VERIFY(w->find<QDialog>(QStringLiteral("Sheet")));
+    shoot("settings-sheet");
   }
 
   void everyControlHasAName() {

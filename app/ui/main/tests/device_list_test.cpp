@@ -180,6 +180,17 @@ class DeviceListTest : public QObject {
     QCOMPARE(devices()->deviceArray.value().size(), 1);
   }
 
+  // Not a check: the pop-over with two headsets, one of them banned, to look at.
+  void screenshot() {
+    auto first = greetedHeadset("guid-one", "Living room");
+    auto second = greetedHeadset("guid-two", "Bedroom");
+    QVERIFY(first && second);
+    CppWrapper().BanDevice(QStringLiteral("guid-two"), true);
+    pressDevices();
+    QVERIFY(popOver());
+    QVERIFY(w->saveScreenshot(QStringLiteral("devices-two")));
+  }
+
   void reconnectFromANewAddressIsASecondRow() {
     auto headset = greetedHeadset("guid-moving", "Travel");
     QVERIFY(headset);

@@ -1,10 +1,38 @@
 #include "window_fixture.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QHash>
+#include <QPainter>
 #include <cmath>
 #include <cstdlib>
 
 namespace pontabo::test {
+
+QImage WindowFixture::composed() const {
+  QCoreApplication::processEvents();
+  QImage image = window->grab().toImage();
+  QPainter painter(&image);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == window.get() || !top->isVisible()) continue;
+    if (top->objectName() != QLatin1String("PopOver") &&
+        top->objectName() != QLatin1String("Sheet"))
+      continue;
+    painter.drawImage(top->geometry().topLeft() - window->geometry().topLeft(),
+                      top->grab().toImage());
+  }
+  return image;
+}
+
+bool WindowFixture::saveScreenshot(const QString& name) const {
+#ifdef PONTABO_SCREENSHOT_DIR
+  QDir().mkpath(QStringLiteral(PONTABO_SCREENSHOT_DIR));
+  return composed().save(QStringLiteral(PONTABO_SCREENSHOT_DIR "/%1.png").arg(name));
+#else
+  Q_UNUSED(name);
+  return false;
+#endif
+}
 
 QColor commonestColor(const QImage& image) {
   QHash<QRgb, int> counts;

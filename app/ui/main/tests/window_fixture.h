@@ -38,6 +38,10 @@ struct WindowFixture {
   // What the window draws there now.
   QImage picture(const QRect& rect) const { return window->grab(rect).toImage(); }
   QImage picture(const QWidget* widget) const { return picture(rectOf(widget)); }
+  // The window as a user sees it: the window, then every pop-over and sheet that is open
+  // over it, each drawn where it stands. Saved under PONTABO_SCREENSHOT_DIR as <name>.png.
+  QImage composed() const;
+  bool saveScreenshot(const QString& name) const;
 };
 
 // Drags `urls` (text/uri-list) onto the centre of `target` and drops them, as the desktop
