@@ -5,6 +5,7 @@
 // controls as assistive technologies find them.
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -646,23 +647,65 @@ class ContentViewTest : public QObject {
     listLocal({QStringLiteral("Alpha")}, {});
     QTRY_VERIFY(content()->listView());
     QAccessible::setActive(true);
-    QStringList named;
-    QStringList unnamed;
-    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-      if (!node || node->state().invisible) return;
-      const QAccessible::Role role = node->role();
-      const bool control = role == QAccessible::Button || role == QAccessible::CheckBox ||
-                           role == QAccessible::PageTab || role == QAccessible::EditableText;
-      const QString name = node->text(QAccessible::Name);
-      if (control)
-        (name.isEmpty() ? unnamed : named)
-            .append(name.isEmpty() ? node->object()->objectName() : name);
-      for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+    // The names of the controls under `top`; the object names of those without one.
+    const auto controls = [](QWidget* top, QStringList& named, QStringList& unnamed) {
+      std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || node->state().invisible) return;
+        const QAccessible::Role role = node->role();
+        const bool control = role == QAccessible::Button || role == QAccessible::CheckBox ||
+                             role == QAccessible::PageTab || role == QAccessible::EditableText;
+        const QString name = node->text(QAccessible::Name);
+        if (control) {
+          if (name.isEmpty())
+            unnamed.append(node->object()->objectName());
+          else
+            named.append(name);
+        }
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+      };
+      walk(QAccessible::queryAccessibleInterface(top));
     };
-    walk(QAccessible::queryAccessibleInterface(w->window.get()));
+    QStringList named, unnamed;
+    controls(w->window.get(), named, unnamed);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
     for (const char* name : {"ADD", "DEVICES", "Help", "Settings", "Local", "URL", "Media Server"})
       QVERIFY2(named.contains(QString::fromUtf8(name)), qPrintable(named.join(u", ")));
+
+    // The sheets the title bar opens: ADD URL, Add Server, settings.
+    const auto sheetControls = [&](const std::function<void()>& open) {
+      open();
+      QDialog* sheet = nullptr;
+      for (auto* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("Sheet") && top->isVisible())
+          sheet = qobject_cast<QDialog*>(top);
+      }
+      QStringList sheetNamed, sheetUnnamed;
+      if (sheet) {
+        controls(sheet, sheetNamed, sheetUnnamed);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        if (!QTest::qWaitFor([&] { return !sheet->isVisible(); }))
+          sheetUnnamed.append(QStringLiteral("sheet stays"));
+      }
+      return std::make_pair(sheetNamed,
+                            sheet ? sheetUnnamed : QStringList{QStringLiteral("no sheet")});
+    };
+    content()->viewModel.currentPageIndex = 1;
+    auto [urlNamed, urlUnnamed] = sheetControls([&] { clickAdd(); });
+    QVERIFY2(urlUnnamed.isEmpty(), qPrintable(urlUnnamed.join(u", ")));
+    QVERIFY2(urlNamed.contains(QStringLiteral("Add")), qPrintable(urlNamed.join(u", ")));
+    auto [serverNamed, serverUnnamed] = sheetControls([&] {
+      StorageManager().saveWebType(QStringLiteral("SMB"), QStringLiteral("smb://"));
+      content()->isWebAlertPresented = true;
+    });
+    QVERIFY2(serverUnnamed.isEmpty(), qPrintable(serverUnnamed.join(u", ")));
+    QVERIFY2(serverNamed.contains(QStringLiteral("Server Name")),
+             qPrintable(serverNamed.join(u", ")));
+    auto [settingsNamed, settingsUnnamed] = sheetControls([&] {
+      QTest::mouseClick(content()->titleView()->settingsView()->settingButton(), Qt::LeftButton);
+    });
+    QVERIFY2(settingsUnnamed.isEmpty(), qPrintable(settingsUnnamed.join(u", ")));
+    QVERIFY2(settingsNamed.contains(QStringLiteral("Launch on startup.")),
+             qPrintable(settingsNamed.join(u", ")));
 
     // And the device pop-over's message.
     QTest::mouseClick(content()->titleView()->addView()->devicesButton()->button(), Qt::LeftButton);
