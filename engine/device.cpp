@@ -1,10 +1,11 @@
-// Disconnecting a headset. A soft disconnect parks the socket instead of closing it, so a
-// descriptor that another thread read under devicesMutex stays valid while it is used; the
-// parked socket is closed at the device's next disconnect.
+// Disconnecting a headset. A soft disconnect ends the connection at once but leaves closing
+// its descriptor to retireSocket, so that no thread that read the number under devicesMutex
+// can use it after it was given to another connection.
 
 #include <unistd.h>
 
 #include "device.h"
+#include "retired_sockets.h"
 
 namespace pontabo {
 
@@ -26,12 +27,10 @@ void disconnectDevice(Device* device, bool hard) {
     }
   }
   device->rxBuffer.clear();
-  if (device->parkedSocket != -1) ::close(device->parkedSocket);
   if (hard) {
-    if (device->socket != -1) ::close(device->socket);
-    device->parkedSocket = -1;
+    if (device->socket != -1) ::close(device->socket);  // shutdown: no thread runs
   } else {
-    device->parkedSocket = device->socket;
+    retireSocket(device->socket);
   }
   device->socket = -1;
 }

@@ -16,6 +16,7 @@
 #include "listed_files.h"
 #include "path_ids.h"
 #include "session_protocol.h"
+#include "shared_files.h"
 
 namespace pontabo {
 
@@ -167,7 +168,7 @@ void deleteFiles(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
     if (path.empty()) continue;
     MutexLock lock(resourcesMutex);
     if (!isSharedFile(pathId)) continue;
-    ::unlink(path.c_str());  // never a directory; a failure is not reported
+    removeSharedFile(path);  // never a directory; a failure is not reported
     if (deletedPathIds->insert(static_cast<uint32_t>(pathId)).second) deletedPaths->push_back(path);
   }
   markCatalogueStale();
