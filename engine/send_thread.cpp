@@ -47,11 +47,13 @@ class QueueProgress {
     queued_ = platform::unacknowledgedBytes(fd_);
     sinceMs_ = monotonicMillis();
   }
-  // true once the queue has not gone down for the limit.
+  // true once the queue has stayed as it is for the limit. It goes down as the peer reads,
+  // and up when this thread wrote to the socket since the last look (a long send to another
+  // peer may lie between two looks): either way the watch begins again.
   bool stalled() {
     const int64_t queued = platform::unacknowledgedBytes(fd_);
     const uint32_t now = monotonicMillis();
-    if (queued >= 0 && queued < queued_) sinceMs_ = now;
+    if (queued != queued_) sinceMs_ = now;
     queued_ = queued;
     return now - sinceMs_ >= stalledPeerLimitMs.load(std::memory_order_relaxed);
   }
