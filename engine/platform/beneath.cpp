@@ -40,23 +40,27 @@ class OwnedFd {
 
 // -1 with errno ENOSYS when the kernel cannot resolve the path itself.
 int openat2Beneath(int rootFd, const std::string& relative, int flags) {
-  if (walkForced.load(std::memory_order_relaxed) || !kernelResolves.load(std::memory_order_relaxed)) {
+  if (walkForced.load(std::memory_order_relaxed) ||
+      !kernelResolves.load(std::memory_order_relaxed)) {
     errno = ENOSYS;
     return -1;
   }
   open_how how{};
   how.flags = static_cast<unsigned>(flags | O_NOFOLLOW | O_CLOEXEC);
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
-  for (;;) {
+  // EAGAIN: a rename raced the lookup; after a few tries the walk decides.
+  for (int tries = 0; tries < 8; ++tries) {
     const long fd = ::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
     if (fd >= 0) return static_cast<int>(fd);
-    if (errno == EINTR || errno == EAGAIN) continue;  // EAGAIN: a rename raced the lookup
+    if (errno == EINTR || errno == EAGAIN) continue;
     if (errno == ENOSYS) kernelResolves.store(false, std::memory_order_relaxed);
     // A filter that refuses the call (EPERM) or a kernel that knows fewer fields (E2BIG):
     // the walk decides for this path.
     if (errno == EPERM || errno == E2BIG) errno = ENOSYS;
     return -1;
   }
+  errno = ENOSYS;
+  return -1;
 }
 
 // The next component of `rest` (empty and "." components skipped), removed from its front.
