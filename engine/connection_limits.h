@@ -1,7 +1,7 @@
 #pragma once
 
-// How long a headset's connection may go without progress before the engine gives it up.
-// One word each, read by the threads that apply them; the defaults hold, tests lower them.
+// How long a headset's connection may go without progress before the engine gives it up. The
+// hello time-out is one word that the receiver reads; the default holds, tests lower it.
 
 #include <atomic>
 #include <cstdint>
@@ -11,7 +11,6 @@ namespace pontabo {
 // A connected headset whose send queue does not go down for this long while the engine has
 // bytes for it takes nothing at all and is dropped; one that takes bytes slowly stays.
 inline constexpr uint32_t kStalledPeerLimitMs = 2000;
-inline std::atomic<uint32_t> stalledPeerLimitMs{kStalledPeerLimitMs};
 
 // An accepted connection that has not said hello within this time is closed, so that idle
 // connections cannot fill the descriptor table.

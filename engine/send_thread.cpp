@@ -55,7 +55,7 @@ class QueueProgress {
     const uint32_t now = monotonicMillis();
     if (queued != queued_) sinceMs_ = now;
     queued_ = queued;
-    return now - sinceMs_ >= stalledPeerLimitMs.load(std::memory_order_relaxed);
+    return now - sinceMs_ >= kStalledPeerLimitMs;
   }
 
  private:

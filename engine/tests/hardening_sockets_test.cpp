@@ -44,7 +44,6 @@ class HardeningSocketsTest : public ::testing::Test {
   }
   void TearDown() override {
     threads_.reset();
-    stalledPeerLimitMs.store(kStalledPeerLimitMs);
     helloTimeoutMs.store(kHelloTimeoutMs);
   }
 
