@@ -176,7 +176,6 @@ struct Device {
   uint32_t lastBannedNoticeMs GUARDED_BY(devicesMutex) = 0;
   int32_t needsCatalogue GUARDED_BY(devicesMutex) = 1;
   int32_t socket GUARDED_BY(devicesMutex) = -1;
-  int32_t parkedSocket GUARDED_BY(devicesMutex) = -1;
   sockaddr_in peer GUARDED_BY(devicesMutex){};
   uint16_t port GUARDED_BY(devicesMutex) = 0;  // network byte order, as in the socket address
   std::vector<uint8_t> rxBuffer GUARDED_BY(devicesMutex);
@@ -208,12 +207,15 @@ struct Device {
   bool forgotten GUARDED_BY(devicesMutex) = false;
 };
 
+uint32_t monotonicMillis();
+
 // An accepted connection whose hello has not been read yet.
 struct PendingConnection {
   int32_t fd = -1;
   std::string ip;
   sockaddr_in peer{};
   uint16_t port = 0;  // network byte order
+  uint32_t acceptedMs = monotonicMillis();  // when it was accepted, for the hello time-out
 };
 
 // Frame header of every message from the engine to a headset: magic, length (bytes after

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "chunk_pool.h"
+#include "connection_limits.h"
 #include "device.h"
 #include "engine.h"
 #include "file_streaming.h"
+#include "platform/socket_queue.h"
+#include "retired_sockets.h"
 #include "thread_protocol.h"
 
 namespace pontabo {
@@ -24,36 +27,63 @@ constexpr int kNoSocketSleepMs = 100;
 constexpr int kSelectTimeoutUs = 10000;
 constexpr int kNothingSentSleepMs = 2;
 constexpr uint32_t kBannedNoticeIntervalMs = 2000;
-// As long as a send may stay blocked (kDataLoop) before its peer is given up.
-constexpr uint32_t kUnwritableLimitMs = 2000;
 
+// How long a blocked send sleeps before it tries again.
 struct SendLoop {
   int sleepUs;
-  int maxFailures;
 };
-// Catalogue and file data: a peer that takes nothing for about 2 s is given up.
-constexpr SendLoop kDataLoop{500, 4000};
-constexpr SendLoop kNoticeLoop{1000, 2000};
+constexpr SendLoop kDataLoop{500};  // catalogue and file data
+constexpr SendLoop kNoticeLoop{1000};
+
+// Whether a peer takes what is sent to it. A slow peer still takes bytes: what waits in its
+// socket's send queue (unsent, or sent and not yet acknowledged) goes down as it reads, in
+// steps far smaller than the share of the buffer that must be free before the socket counts
+// as writable again. A peer that takes nothing leaves the queue as it is.
+class QueueProgress {
+ public:
+  explicit QueueProgress(int fd) : fd_(fd) { restart(); }
+
+  int fd() const { return fd_; }
+  // From now on: bytes were just written, or the watch begins.
+  void restart() {
+    queued_ = platform::unacknowledgedBytes(fd_);
+    sinceMs_ = monotonicMillis();
+  }
+  // true once the queue has stayed as it is for the limit. It goes down as the peer reads,
+  // and up when this thread wrote to the socket since the last look (a long send to another
+  // peer may lie between two looks): either way the watch begins again.
+  bool stalled() {
+    const int64_t queued = platform::unacknowledgedBytes(fd_);
+    const uint32_t now = monotonicMillis();
+    if (queued != queued_) sinceMs_ = now;
+    queued_ = queued;
+    return now - sinceMs_ >= kStalledPeerLimitMs;
+  }
+
+ private:
+  int fd_;
+  int64_t queued_ = -1;
+  uint32_t sinceMs_ = 0;
+};
 
 enum class Sent { Done, Failed, Stopped };
 
+// Fails when the peer has taken nothing for the limit: no byte could be written and its
+// queue did not go down.
 Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const ThreadFlag* stop) {
-  int failures = 0;
+  QueueProgress progress(fd);
   while (size > 0) {
     if (stopRequested(stop)) return Sent::Stopped;
     const ssize_t written = ::send(fd, bytes, size, MSG_NOSIGNAL);
     if (written >= 0) {
       bytes += written;
       size -= static_cast<size_t>(written);
-      failures = 0;
+      progress.restart();
       continue;
     }
     if (errno == EINTR) continue;
-    if ((errno != EAGAIN && errno != EWOULDBLOCK) || failures >= loop.maxFailures) {
-      return Sent::Failed;
-    }
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) || progress.stalled()) return Sent::Failed;
     sleepMicros(loop.sleepUs);
-    ++failures;
   }
   return Sent::Done;
 }
@@ -210,6 +240,7 @@ int buildWriteSet(fd_set& set) EXCLUDES(devicesMutex) {
   FD_ZERO(&set);
   int highest = -1;
   MutexLock lock(devicesMutex);
+  senderPassBegins();  // no device's socket number is held from the last pass
   for (const Device* device : *devices) {
     const int fd = device->socket;
     if (fd < 0 || fd >= FD_SETSIZE) continue;
@@ -219,20 +250,19 @@ int buildWriteSet(fd_set& set) EXCLUDES(devicesMutex) {
   return highest;
 }
 
-// The sender's own record of the connected devices whose socket select did not find writable,
-// and since when. A peer that takes nothing is dropped whether or not a send was under way
-// when its socket filled up: one that filled between two messages is never written to again,
-// so no send would ever notice it.
+// The sender's own watch of the connected devices whose socket select did not find writable.
+// A peer that takes nothing is dropped whether or not a send was under way when its socket
+// filled up: one that filled between two messages is never written to again, so no send
+// would ever notice it. A socket counts as writable only once a third of its buffer is free,
+// which a slow peer may take many seconds to read; it stays as long as its queue goes down.
 struct Unwritable {
-  int fd = -1;
-  uint32_t sinceMs = 0;
+  QueueProgress progress;
   uint64_t serial = 0;  // a device freed and another made at its address is not the same
 };
 using UnwritableDevices = std::unordered_map<Device*, Unwritable>;
 
-void dropLongUnwritable(const fd_set& writable, UnwritableDevices& unwritable)
+void dropStalledPeers(const fd_set& writable, UnwritableDevices& unwritable)
     EXCLUDES(devicesMutex) {
-  const uint32_t now = monotonicMillis();
   MutexLock lock(devicesMutex);
   for (Device* device : *devices) {
     const int fd = device->socket;
@@ -240,12 +270,11 @@ void dropLongUnwritable(const fd_set& writable, UnwritableDevices& unwritable)
       unwritable.erase(device);
       continue;
     }
-    const Unwritable since{fd, now, device->serial};
-    const auto [it, added] = unwritable.try_emplace(device, since);
+    const auto [it, added] = unwritable.try_emplace(device, Unwritable{QueueProgress(fd), device->serial});
     if (added) continue;
-    if (it->second.fd != fd || it->second.serial != device->serial) {
-      it->second = since;
-    } else if (now - it->second.sinceMs >= kUnwritableLimitMs) {
+    if (it->second.progress.fd() != fd || it->second.serial != device->serial) {
+      it->second = Unwritable{QueueProgress(fd), device->serial};
+    } else if (it->second.progress.stalled()) {
       disconnectDevice(device, false);
       unwritable.erase(it);
     }
@@ -293,7 +322,7 @@ void sendPass(const ThreadFlag* stop, UnwritableDevices& unwritable) {
   timeval timeout{0, kSelectTimeoutUs};
   const int count = ::select(highest + 1, nullptr, &ready, nullptr, &timeout);
   if (count < 0) return;
-  dropLongUnwritable(ready, unwritable);
+  dropStalledPeers(ready, unwritable);
   if (count == 0) return;
   DeviceView view;
   for (size_t i = 0; !stopRequested(stop) && viewDevice(i, view); ++i) {
