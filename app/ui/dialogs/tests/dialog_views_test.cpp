@@ -202,6 +202,7 @@ class DialogViewsTest : public QObject {
     QVERIFY(!placeholder->isVisible());
     QTest::keyClick(edit, Qt::Key_Backspace);
     QVERIFY(placeholder->isVisible());
+
     // Return goes into the text as a line break.
     QTest::keyClicks(edit, QStringLiteral("http://a"));
     QTest::keyClick(edit, Qt::Key_Return);
