@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "CppWrapper.h"
@@ -77,10 +78,19 @@ void PreViewModel::startUp() {
   CppWrapper().InitPontabo();
 
   // 4-6. The settings the engine announces.
+  // When the password could not be read, the engine would announce no password and let any
+  // headset delete: deleting stays off for this run instead (the stored flag is kept).
   StorageManager storage;
   CppWrapper().SetSelfName(storage.deviceID());
-  CppWrapper().SetPassword(storage.loadPassword());
-  CppWrapper().SetDeletable(storage.allowDelete());
+  const std::optional<QString> password = storage.readPassword();
+  CppWrapper().SetPassword(password.value_or(QString()));
+  if (password) {
+    CppWrapper().SetDeletable(storage.allowDelete());
+  } else {
+    CppWrapper().SetDeletable(false);
+    printLine(QStringLiteral(
+        "The password could not be read from the credential store: deleting is off for this run."));
+  }
 
   // 7. Register the stored resources again; the Local tab shows first.
   setModelArray(modelArray_ + reloadStoredResources());

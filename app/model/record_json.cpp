@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QLatin1StringView>
 
+#include "strict_json.h"
+
 namespace {
 
 const QString kName = QStringLiteral("name");
@@ -87,6 +89,7 @@ QByteArray encodeRecordList(const VideoList& list) {
 }
 
 std::optional<VideoList> decodeRecordList(const QByteArray& json) {
+  if (findJsonSyntaxError(json)) return std::nullopt;
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(json, &error);
   if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;

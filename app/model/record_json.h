@@ -21,7 +21,8 @@ VideoListModelPtr recordFromJson(const QJsonValue& value);
 
 // Compact JSON text (UTF-8) of the whole list.
 QByteArray encodeRecordList(const VideoList& list);
-// The records in order, each a new object; nothing when the text is not a valid list.
+// The records in order, each a new object; nothing when the text is not a valid list (also
+// when it is not JSON by RFC 8259, which the decoder alone would let through).
 std::optional<VideoList> decodeRecordList(const QByteArray& json);
 
 // Standard Base64 with padding and nothing else; nothing when the text is not of that form.

@@ -7,18 +7,12 @@
 #include "add_type.h"
 #include "console_output.h"
 #include "decimal_text.h"
+#include "hex_digit.h"
 #include "storage_manager.h"
 
 namespace {
 
 enum class PathKind { File, Folder };
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The last path component; for a path ending in "/" the one before it.
 QString displayNameOf(const QString& path) {
@@ -38,10 +32,10 @@ qint64 registerPath(const QString& path) {
   return CppWrapper().addFileFolderResourceWithstrURL(path);
 }
 
-VideoList addPaths(const QStringList& paths, PathKind kind) {
+// For each existing path, as it stands: registers it and makes its record.
+VideoList addPathsAsTheyAre(const QStringList& paths, PathKind kind) {
   VideoList added;
-  for (const QString& path : paths) {
-    const QString decoded = percentDecodedPath(path);
+  for (const QString& decoded : paths) {
     if (!QFileInfo::exists(decoded)) {
       printLine(kind == PathKind::Folder ? QStringLiteral("文件夹不存在")
                                          : QStringLiteral("文件不存在"));
@@ -55,6 +49,12 @@ VideoList addPaths(const QStringList& paths, PathKind kind) {
                            decoded, folder ? AddType::kFolder : AddType::kFile, {}, {}, {}, id));
   }
   return added;
+}
+
+VideoList addPaths(const QStringList& paths, PathKind kind) {
+  QStringList decoded;
+  for (const QString& path : paths) decoded.append(percentDecodedPath(path));
+  return addPathsAsTheyAre(decoded, kind);
 }
 
 }  // namespace
@@ -94,8 +94,8 @@ QString percentDecodedPath(const QString& path) {
       bytes.append(encoded[i]);
       continue;
     }
-    const int high = i + 2 < encoded.size() ? hexValue(encoded[i + 1]) : -1;
-    const int low = i + 2 < encoded.size() ? hexValue(encoded[i + 2]) : -1;
+    const int high = i + 2 < encoded.size() ? hexDigitValue(encoded[i + 1]) : -1;
+    const int low = i + 2 < encoded.size() ? hexDigitValue(encoded[i + 2]) : -1;
     if (high < 0 || low < 0) return path;
     bytes.append(static_cast<char>(high * 16 + low));
     i += 2;
@@ -179,17 +179,17 @@ VideoList reloadStoredResources() {
   }
   storage.saveResources(urls, AddType::kURL);
 
-  VideoList folders;
-  for (const auto& stored : storage.loadResources(AddType::kFolder)) {
-    folders += addFolderResources({stored->address});
-  }
-  storage.saveResources(folders, AddType::kFolder);
-
-  VideoList files;
-  for (const auto& stored : storage.loadResources(AddType::kFile)) {
-    files += addFileResources({stored->address});
-  }
-  storage.saveResources(files, AddType::kFile);
+  // A stored address was decoded once when it was added; it is the real path as it stands (a
+  // name may itself hold "%20").
+  const auto reloadPaths = [&storage](const QString& type, PathKind kind) {
+    QStringList paths;
+    for (const auto& stored : storage.loadResources(type)) paths.append(stored->address);
+    VideoList reloaded = addPathsAsTheyAre(paths, kind);
+    storage.saveResources(reloaded, type);
+    return reloaded;
+  };
+  const VideoList folders = reloadPaths(AddType::kFolder, PathKind::Folder);
+  const VideoList files = reloadPaths(AddType::kFile, PathKind::File);
 
   VideoList servers = storage.loadResources(AddType::kServer);
   for (const auto& server : servers) {

@@ -45,4 +45,6 @@ VideoListModelPtr makeServerModel(const QString& name, const QString& address, c
                                   qint64 lID);
 // At start: registers the stored URLs, folders, files and media servers again in that order,
 // rewrites the four stored lists with this run's ids, and returns the folders then the files.
+// Stored folder and file addresses are registered exactly as stored (they were decoded when
+// added); one that no longer exists prints its line and leaves its list.
 VideoList reloadStoredResources();

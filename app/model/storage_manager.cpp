@@ -17,6 +17,17 @@ QString listKeyOf(const QString& type) {
   return {};
 }
 
+bool isListKey(const QString& key) {
+  return key == StorageKey::kLocalFiles || key == StorageKey::kLocalFolders ||
+         key == StorageKey::kNetURLs || key == StorageKey::kServers;
+}
+
+// The records of a stored list value; nothing when it is not a text holding a valid list.
+std::optional<VideoList> listOf(const QVariant& value) {
+  if (value.typeId() != QMetaType::QString) return std::nullopt;
+  return decodeRecordList(value.toString().toUtf8());
+}
+
 }  // namespace
 
 void StorageManager::saveWebType(const QString& title, const QString& prefix) {
@@ -24,9 +35,17 @@ void StorageManager::saveWebType(const QString& title, const QString& prefix) {
   userDefaults.sync();
 }
 
+void StorageManager::keepUnreadableValue(const QString& key) {
+  if (!isListKey(key) || !userDefaults.contains(key)) return;
+  const QVariant value = userDefaults.value(key);
+  if (listOf(value)) return;
+  userDefaults.setValue(StorageKey::unreadableCopyOf(key), value);
+}
+
 void StorageManager::storeList(const VideoList& list, const QString& key) {
   const QByteArray json = encodeRecordList(list);
   if (json.isEmpty()) return;  // could not be encoded: the previous value stays
+  keepUnreadableValue(key);
   userDefaults.setValue(key, QString::fromUtf8(json));
 }
 
@@ -54,9 +73,7 @@ void StorageManager::saveLocalResources(const VideoList& list) {
 VideoList StorageManager::loadResources(const QString& type) {
   const QString key = listKeyOf(type);
   if (key.isEmpty()) return {};
-  const QVariant value = userDefaults.value(key);
-  if (value.typeId() != QMetaType::QString) return {};
-  return decodeRecordList(value.toString().toUtf8()).value_or(VideoList{});
+  return listOf(userDefaults.value(key)).value_or(VideoList{});
 }
 
 QString StorageManager::deviceID() {
@@ -77,18 +94,21 @@ bool StorageManager::writePassword(const QString& password) {
   return true;
 }
 
-QString StorageManager::loadPassword() {
+QString StorageManager::loadPassword() { return readPassword().value_or(QString()); }
+
+std::optional<QString> StorageManager::readPassword() {
   const auto item = credentials_.read(kPasswordAccount);
   switch (item.status) {
     case pontabo::CredentialStore::ReadStatus::Found:
       return item.text;
     case pontabo::CredentialStore::ReadStatus::Failed:
-      return {};
+      // Locked or unreachable: whether an item exists is unknown, so nothing is taken over.
+      return std::nullopt;
     case pontabo::CredentialStore::ReadStatus::Missing:
       break;
   }
   const QVariant legacy = userDefaults.value(StorageKey::kLegacyPassword);
-  if (legacy.typeId() != QMetaType::QString) return {};
+  if (legacy.typeId() != QMetaType::QString) return QString();
   const QString password = legacy.toString();
   writePassword(password);
   return password;

@@ -8,6 +8,7 @@
 // the same stores. Meant for the main thread; every operation is complete when it returns.
 
 #include <QString>
+#include <optional>
 
 #include "credential_store.h"
 #include "settings_store.h"
@@ -25,6 +26,10 @@ inline const QString kDeviceID = QStringLiteral("Pontabo_DeviceID");
 inline const QString kAllowDelete = QStringLiteral("allowDelete");
 // A password left in the settings by earlier versions: taken over into the credential store.
 inline const QString kLegacyPassword = QStringLiteral("Pontabo_Password");
+// Where a list's stored value is kept when it could not be read and is about to be replaced:
+// the list's key with this suffix, one per list, replaced each time. Nothing reads it back.
+inline const QString kUnreadableSuffix = QStringLiteral("_Unreadable");
+inline QString unreadableCopyOf(const QString& listKey) { return listKey + kUnreadableSuffix; }
 }  // namespace StorageKey
 
 class StorageManager {
@@ -36,7 +41,9 @@ class StorageManager {
 
   // Stores [title, prefix] under Pontabo_webType.
   void saveWebType(const QString& title, const QString& prefix);
-  // Replaces the list that the tag selects (any other tag: Pontabo_Local_URLs).
+  // Replaces the list that the tag selects (any other tag: Pontabo_Local_URLs). A stored value
+  // of one of the four lists that does not read as a list is first kept under its
+  // StorageKey::unreadableCopyOf key.
   void saveResources(const VideoList& list, const QString& type);
   // The Local tab's mixed list: files and folders stored apart, other records dropped.
   void saveLocalResources(const VideoList& list);
@@ -47,7 +54,10 @@ class StorageManager {
   // The stored allow-delete flag, false when absent.
   bool allowDelete();
   // The password item's text; a password under Pontabo_Password is taken over; else "".
+  // A failed read (a locked or unreachable store) gives "" and takes nothing over.
   QString loadPassword();
+  // The same, but nothing when the read failed, so that "" means a really empty password.
+  std::optional<QString> readPassword();
   // Creates or replaces the password item; once written, Pontabo_Password is removed.
   void savePassword(const QString& password);
 
@@ -55,6 +65,8 @@ class StorageManager {
 
  private:
   void storeList(const VideoList& list, const QString& key);
+  // Copies the list's stored value aside when it is there but does not read as a list.
+  void keepUnreadableValue(const QString& key);
   // Writes the item; on success removes the old key. True when written.
   bool writePassword(const QString& password);
 

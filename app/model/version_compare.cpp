@@ -15,10 +15,8 @@
 
 #include "console_output.h"
 #include "decimal_text.h"
-
-#ifndef PONTABO_WEB_HOST
-#error "PONTABO_WEB_HOST must name the maker's web server"
-#endif
+#include "maker_web_pages.h"
+#include "strict_json.h"
 
 namespace {
 
@@ -32,30 +30,10 @@ std::vector<qint64> versionComponents(const QString& version) {
   return components;
 }
 
-// The version document, or the reason it could not be read.
-std::optional<VersionInfo> decodeVersionInfo(const QByteArray& data, QString& error) {
-  QJsonParseError parseError{};
-  const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    error = QStringLiteral("dataCorrupted: the data is not valid JSON (%1 at offset %2)")
-                .arg(parseError.errorString())
-                .arg(parseError.offset);
-    return std::nullopt;
-  }
-  if (!document.isObject()) {
-    error = QStringLiteral("typeMismatch: expected a JSON object for VersionInfo");
-    return std::nullopt;
-  }
-  const QJsonValue version = document.object().value(QStringLiteral("version"));
-  if (version.isUndefined()) {
-    error = QStringLiteral("keyNotFound: no value for the key \"version\"");
-    return std::nullopt;
-  }
-  if (!version.isString()) {
-    error = QStringLiteral("typeMismatch: expected a string for the key \"version\"");
-    return std::nullopt;
-  }
-  return VersionInfo{version.toString()};
+QString notJson(const QString& reason, qsizetype offset) {
+  return QStringLiteral("dataCorrupted: the data is not valid JSON (%1 at offset %2)")
+      .arg(reason)
+      .arg(offset);
 }
 
 // Whether the transfer itself failed (refused, cut off, timed out, TLS, too many redirects...).
@@ -73,11 +51,38 @@ bool transferFailed(QNetworkReply::NetworkError error) {
 
 std::mutex webHostMutex;
 QString& sharedWebHost() {
-  static QString host = QStringLiteral(PONTABO_WEB_HOST);
+  static QString host = makerWebHost();
   return host;
 }
 
 }  // namespace
+
+std::optional<VersionInfo> decodeVersionInfo(const QByteArray& data, QString& error) {
+  if (const auto syntax = findJsonSyntaxError(data)) {
+    error = notJson(syntax->reason, syntax->offset);
+    return std::nullopt;
+  }
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    error = notJson(parseError.errorString(), parseError.offset);
+    return std::nullopt;
+  }
+  if (!document.isObject()) {
+    error = QStringLiteral("typeMismatch: expected a JSON object for VersionInfo");
+    return std::nullopt;
+  }
+  const QJsonValue version = document.object().value(QStringLiteral("version"));
+  if (version.isUndefined()) {
+    error = QStringLiteral("keyNotFound: no value for the key \"version\"");
+    return std::nullopt;
+  }
+  if (!version.isString()) {
+    error = QStringLiteral("typeMismatch: expected a string for the key \"version\"");
+    return std::nullopt;
+  }
+  return VersionInfo{version.toString()};
+}
 
 void VersionCompare::useWebHostForTests(const QString& webHost) {
   std::lock_guard lock(webHostMutex);
@@ -103,9 +108,8 @@ VersionCompare::VersionCompare(QString webHost, QObject* parent)
     : QObject(parent), webHost_(std::move(webHost)), network_(this) {}
 
 void VersionCompare::checkForUpdate(std::function<void(bool)> completion) {
-  const QUrl url(QStringLiteral("https://%1/dalumo_version_mac.json").arg(webHost_),
-                 QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return;  // nothing to ask
+  const QUrl url = webPageOn(webHost_, QStringLiteral("/dalumo_version_mac.json"));
+  if (url.isEmpty()) return;  // nothing to ask
 
   QNetworkRequest request(url);
   request.setTransferTimeout(kTimeoutMillis);
@@ -120,13 +124,17 @@ void VersionCompare::checkForUpdate(std::function<void(bool)> completion) {
         reply->deleteLater();
         if (!self) return;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int code = status.toInt();
+        // A redirect without a target is the server's final answer, not a failed transfer
+        // (the network layer reports it as an unknown protocol of the missing target).
+        const bool redirectWithoutTarget =
+            code >= 300 && code <= 399 && !reply->hasRawHeader("Location");
         // A reply without an HTTP status never reached the server's answer; one with a status
         // can still have failed on the way (a body cut off, a time-out after the headers).
-        if (!status.isValid() || transferFailed(reply->error())) {
+        if (!status.isValid() || (transferFailed(reply->error()) && !redirectWithoutTarget)) {
           printLine(QStringLiteral("Error fetching update information: ") + reply->errorString());
           return;
         }
-        const int code = status.toInt();
         if (code < 200 || code > 299) {
           printLine(QStringLiteral("Invalid server response."));
           return;

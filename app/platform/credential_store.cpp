@@ -2,7 +2,13 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QEventLoop>
+#include <QList>
+#include <QMap>
 #include <utility>
 
 namespace pontabo {
@@ -18,6 +24,27 @@ void runToEnd(QKeychain::Job& job) {
   loop.exec();
 }
 
+// What the Secret Service holds for the item's attributes (those QtKeychain files it under).
+// SearchItems answers with the unlocked and the locked matches apart, so a missing item can
+// be told from one in a locked collection. The store's own "no item" is trusted only when it
+// answered and both lists are empty.
+bool secretServiceHoldsNoItem(const QString& service, const QString& account) {
+  using Attributes = QMap<QString, QString>;
+  qDBusRegisterMetaType<Attributes>();
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+      QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+  // The schema attribute is left out on purpose: an item filed without it still counts.
+  const Attributes attributes{{QStringLiteral("server"), service},
+                              {QStringLiteral("user"), account}};
+  call << QVariant::fromValue(attributes);
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return false;
+  const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0));
+  const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
+  return unlocked.isEmpty() && locked.isEmpty();
+}
+
 }  // namespace
 
 CredentialStore::CredentialStore(QString service) : service_(std::move(service)) {}
@@ -30,7 +57,9 @@ CredentialStore::ReadResult CredentialStore::read(const QString& account) const 
     case QKeychain::NoError:
       return {ReadStatus::Found, job.textData()};
     case QKeychain::EntryNotFound:
-      return {ReadStatus::Missing, {}};
+      // An item in a locked collection is reported as not found as well.
+      if (secretServiceHoldsNoItem(service_, account)) return {ReadStatus::Missing, {}};
+      return {ReadStatus::Failed, {}};
     default:
       return {ReadStatus::Failed, {}};
   }

@@ -14,6 +14,8 @@ namespace pontabo {
 
 class CredentialStore {
  public:
+  // Missing only when the store answered that it holds no such item; a locked collection or
+  // a store that cannot be reached is Failed.
   enum class ReadStatus { Found, Missing, Failed };
   struct ReadResult {
     ReadStatus status = ReadStatus::Failed;

@@ -1,13 +1,52 @@
 #include "pontabo_app.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPalette>
+#include <cstdio>
+#include <cstdlib>
 
+#include "first_paint_report.h"
+#include "kit/localized.h"
+#include "main/color_from_hex.h"
 #include "main/content_view.h"
+#include "pontabo_window.h"
+#include "pre_view_model.h"
+#include "termination_signals.h"
+
+void PontaboApp::prepare(QApplication& application) {
+  QGuiApplication::setDesktopFileName(QStringLiteral("pontabo"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pontabo.svg")));
+  pontabo::ui::installTranslations(application);
+}
 
 int PontaboApp::main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ContentView content;
-  content.setMinimumSize(900, 620);
-  content.show();
-  return app.exec();
+  QApplication application(argc, argv);
+  prepare(application);
+
+  PontaboApp app;
+  std::unique_ptr<PontaboWindow> window = app.body();
+  reportFirstPaint(window.get());
+  window->show();
+  const int status = QApplication::exec();
+
+  // The engine's stop runs on a thread that nobody waits for: the process ends here.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+PontaboApp::PontaboApp() { quitOnTerminationSignals(); }
+
+std::unique_ptr<PontaboWindow> PontaboApp::body() {
+  PreViewModel::shared();
+  auto window = std::make_unique<PontaboWindow>();
+  auto* content = new ContentView();
+  content->setMinimumSize(PontaboWindow::kMinimumSize);
+  QPalette palette = content->palette();
+  palette.setColor(QPalette::Window, colorFromHex(QStringLiteral("2a303b")));
+  content->setPalette(palette);
+  content->setAutoFillBackground(true);
+  window->setContent(content);
+  return window;
 }

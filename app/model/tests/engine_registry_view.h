@@ -18,4 +18,26 @@ inline qint64 registeredPathId(const QString& path) {
   return -2;
 }
 
+// How many URLs and media servers the registry holds. Tests compare them before and after:
+// the earlier cases of the same process have registered things too.
+inline size_t registeredUrlCount() {
+  MutexLock lock(resourcesMutex);
+  return urlResources->size();
+}
+inline size_t registeredServerCount() {
+  MutexLock lock(resourcesMutex);
+  return mediaServers->size();
+}
+
+}  // namespace pontabo::test
+
+namespace pontabo::test {
+
+// The path id that the catalogue gave the path; -1 while it has none.
+inline qint64 catalogueIdOf(const QString& path) {
+  MutexLock lock(pathIdsMutex);
+  const auto found = pathIds->find(path.toStdString());
+  return found == pathIds->end() ? qint64{-1} : qint64{found->second};
+}
+
 }  // namespace pontabo::test

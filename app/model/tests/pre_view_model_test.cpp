@@ -22,9 +22,13 @@
 #include "add_type.h"
 #include "app_test_main.h"
 #include "captured_stdout.h"
+#include "engine_headset.h"
 #include "engine_registry_view.h"
 #include "engine_running.h"
+#include "keyring_control.h"
+#include "maker_web_pages.h"
 #include "model_test_helpers.h"
+#include "record_json.h"
 #include "resource_adding.h"
 #include "storage_manager.h"
 #include "support/announcement_decoder.h"
@@ -34,6 +38,9 @@
 #include "version_server.h"
 
 using pontabo::test::addressesOf;
+using pontabo::test::catalogueIdOf;
+using pontabo::test::greetedHeadset;
+using pontabo::test::nextAnnouncement;
 using pontabo::test::registeredPathId;
 
 namespace {
@@ -67,27 +74,7 @@ bool raiseFromEngineThread(int32_t event, int32_t value) {
   return returned;
 }
 
-// The next announcement that a headset hears, decoded; nothing within about 10 s.
-std::optional<pontabo::test::Announcement> nextAnnouncement() {
-  pontabo::test::HeadsetReceiver receiver;
-  const auto deadline = pontabo::test::Clock::now() + std::chrono::seconds(10);
-  while (pontabo::test::Clock::now() < deadline) {
-    const auto datagram = receiver.receive(pontabo::test::Millis(500));
-    if (!datagram) continue;
-    if (auto announcement = pontabo::test::decodeAnnouncement(datagram->bytes)) return announcement;
-  }
-  return std::nullopt;
-}
 
-// A headset on the engine's own TCP port whose hello the engine has taken.
-std::unique_ptr<pontabo::test::TestHeadset> greetedHeadset(const std::string& guid) {
-  auto headset = std::make_unique<pontabo::test::TestHeadset>(uint16_t{20330});
-  headset->hello(guid);
-  const bool listed = pontabo::test::waitUntil(
-      [&] { return CppWrapper().GetAllDeviceGuid().contains(QString::fromStdString(guid)); },
-      10000);
-  return listed ? std::move(headset) : nullptr;
-}
 
 }  // namespace
 
@@ -206,6 +193,124 @@ class PreViewModelTest : public QObject {
     QCOMPARE(server.requests.size(), 1);
   }
 
+  // A real name holding "%20" was decoded once when it was added; at each start it is
+  // registered as stored, not decoded again into another name.
+  void percentNamesSurviveRestarts() {
+    QTemporaryDir dir;
+    const QString folder = makeDir(dir, QStringLiteral("Films%20Old"));
+    const QString file = dir.filePath(QStringLiteral("Movie%20Name.mkv"));
+    makeDir(dir, QStringLiteral("Films Old"));  // what a second decoding would name
+    QFile(file).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(QStringLiteral("Movie Name.mkv"))).open(QIODevice::WriteOnly);
+    QCOMPARE(addressesOf(addResources({QUrl::fromLocalFile(folder)}, AddType::kFolder)),
+             QStringList{folder});
+    QCOMPARE(addressesOf(addResources({QUrl::fromLocalFile(file)}, AddType::kFile)),
+             QStringList{file});
+
+    pontabo::test::CapturedStdout out;
+    const PreViewModel& model = PreViewModel::shared();  // the first restart
+    const VideoList second = reloadStoredResources();    // and the second
+    out.restore();
+    QVERIFY2(!out.text().contains("不存在"), out.text().constData());
+    for (const VideoList& local : {model.modelArray(), second}) {
+      QCOMPARE(addressesOf(local), (QStringList{folder, file}));
+      QCOMPARE(pontabo::test::namesOf(local),
+               (QStringList{QStringLiteral("Films%20Old"), QStringLiteral("Movie%20Name.mkv")}));
+    }
+    QCOMPARE(second.at(0)->lID, registeredPathId(folder));
+    QCOMPARE(second.at(1)->lID, registeredPathId(file));
+    QCOMPARE(registeredPathId(dir.filePath(QStringLiteral("Films Old"))), qint64{-2});
+    QCOMPARE(registeredPathId(dir.filePath(QStringLiteral("Movie Name.mkv"))), qint64{-2});
+    QCOMPARE(addressesOf(loadResourceModels(AddType::kFile)), (QStringList{folder, file}));
+  }
+
+  // A locked keyring is a failed read: the old settings password is not taken over, the item
+  // and the key stay, the engine gets no password and deleting stays off for the run.
+  void lockedKeyringKeepsDeletingOff() {
+    QVERIFY(pontabo::CredentialStore().write(StorageManager::kPasswordAccount,
+                                             QStringLiteral("real1")));
+    QTemporaryDir dir;
+    const QString shared = makeDir(dir, QStringLiteral("Shared"));
+    const QString doomed = shared + QStringLiteral("/doomed.mp4");
+    QFile(doomed).open(QIODevice::WriteOnly);
+    {
+      StorageManager storage;
+      storage.saveResources({stored(shared, AddType::kFolder)}, AddType::kFolder);
+      storage.userDefaults.setValue(StorageKey::kAllowDelete, true);
+      storage.userDefaults.setValue(StorageKey::kLegacyPassword, QStringLiteral("old42"));
+      storage.userDefaults.sync();
+    }
+    QVERIFY(pontabo::test::lockDefaultCollection());
+    QCOMPARE(pontabo::CredentialStore().read(StorageManager::kPasswordAccount).status,
+             pontabo::CredentialStore::ReadStatus::Failed);
+
+    pontabo::test::CapturedStdout out;
+    PreViewModel::shared();
+    out.restore();
+    QVERIFY2(out.text().contains("The password could not be read from the credential store: "
+                                 "deleting is off for this run.\n"),
+             out.text().constData());
+    QCOMPARE(CppWrapper().GetPassword(), QString());
+    QCOMPARE(CppWrapper().IsDeletable(), false);
+    QVERIFY(pontabo::test::waitUntilAllEngineThreadsRun());
+    const auto announcement = nextAnnouncement();
+    QVERIFY(announcement.has_value());
+    QCOMPARE(announcement->password, std::string());
+    QCOMPARE(announcement->deletable, 0);
+    StorageManager storage;
+    QCOMPARE(storage.userDefaults.value(StorageKey::kLegacyPassword).toString(),
+             QStringLiteral("old42"));
+    QCOMPARE(storage.allowDelete(), true);
+
+    // A headset's delete request is refused; the same request deletes once deleting is on.
+    const auto headset = greetedHeadset("quest-3");
+    QVERIFY(headset != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(catalogueIdOf(doomed) > 0, 10000);
+    const auto id = static_cast<int32_t>(catalogueIdOf(doomed));
+    headset->send(pontabo::test::deleteFilesRequest({id}));
+    QTest::qWait(1000);
+    QVERIFY(QFile::exists(doomed));
+    CppWrapper().SetDeletable(true);
+    headset->send(pontabo::test::deleteFilesRequest({id}));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(doomed), 10000);
+
+    // The item is the one stored before, unchanged.
+    QVERIFY(pontabo::test::unlockDefaultCollection("testpw"));
+    const auto item = pontabo::CredentialStore().read(StorageManager::kPasswordAccount);
+    QCOMPARE(item.status, pontabo::CredentialStore::ReadStatus::Found);
+    QCOMPARE(item.text, QStringLiteral("real1"));
+  }
+
+  // A stored list that does not read is kept aside before the start-up replaces it.
+  void unreadableListIsKeptAside() {
+    QTemporaryDir dir;
+    const QString good = makeDir(dir, QStringLiteral("Good"));
+    VideoList folders{stored(good, AddType::kFolder)};
+    const QString folderText =
+        QString::fromUtf8(encodeRecordList(folders)).replace(QStringLiteral("\"lID\":999"),
+                                                             QStringLiteral("\"lID\":\"999\""));
+    const QString urlText = QStringLiteral("[{\"name\":\"a\x01\"}]");
+    {
+      StorageManager storage;
+      storage.userDefaults.setValue(StorageKey::kLocalFolders, folderText);
+      storage.userDefaults.setValue(StorageKey::kNetURLs, urlText);
+      storage.saveResources({}, AddType::kServer);
+      storage.userDefaults.sync();
+    }
+    const PreViewModel& model = PreViewModel::shared();
+    QVERIFY(model.modelArray().isEmpty());  // reading stays strict
+    const pontabo::SettingsStore settings;
+    QCOMPARE(settings.value(StorageKey::kLocalFolders).toString(), QStringLiteral("[]"));
+    QCOMPARE(settings.value(StorageKey::unreadableCopyOf(StorageKey::kLocalFolders)).toString(),
+             folderText);
+    QCOMPARE(settings.value(StorageKey::kNetURLs).toString(), QStringLiteral("[]"));
+    QCOMPARE(settings.value(StorageKey::unreadableCopyOf(StorageKey::kNetURLs)).toString(),
+             urlText);
+    // A list that read (or was absent) has no copy.
+    QVERIFY(!settings.contains(StorageKey::unreadableCopyOf(StorageKey::kServers)));
+    QVERIFY(!settings.contains(StorageKey::unreadableCopyOf(StorageKey::kLocalFiles)));
+  }
+
   void engineRemovesURLs() {
     const QStringList addresses{QStringLiteral("http://192.0.2.9/1.mp4"),
                                 QStringLiteral("http://192.0.2.9/2.mp4"),
@@ -221,9 +326,17 @@ class PreViewModelTest : public QObject {
 
     pontabo::test::CapturedStdout out;
     PreViewModel& model = PreViewModel::shared();
-    // The build's web host does not resolve in the test's namespaces.
-    QTRY_VERIFY_WITH_TIMEOUT(out.text().contains("Error fetching update information: "), 30000);
-    out.restore();
+    if (makerWebHost().isEmpty()) {
+      // No web host: the update check asks nothing and prints nothing.
+      QTest::qWait(300);
+      out.restore();
+      QCOMPARE(out.text(), QByteArray());
+    } else {
+      // The build's web host does not resolve in the test's namespaces.
+      QTRY_VERIFY_WITH_TIMEOUT(out.text().contains("Error fetching update information: "),
+                               30000);
+      out.restore();
+    }
     QCOMPARE(model.newVersionAvail, false);
     QVERIFY(pontabo::test::waitUntilAllEngineThreadsRun());
     const auto headset = greetedHeadset("quest-7");

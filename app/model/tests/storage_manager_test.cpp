@@ -12,6 +12,7 @@
 #include "app_test_main.h"
 #include "credential_store.h"
 #include "model_test_helpers.h"
+#include "non_json_texts.h"
 #include "record_json.h"
 
 namespace {
@@ -153,6 +154,42 @@ class StorageManagerTest : public QObject {
     storage.userDefaults.sync();
     QVERIFY(StorageManager().loadResources(AddType::kURL).isEmpty());
     QVERIFY(storedValue(StorageKey::kNetURLs).isValid());  // the bad value stays
+  }
+
+  // A list whose text is not JSON reads as empty, even where the decoder alone would read it.
+  void nonJsonTextsReadAsEmpty_data() { pontabo::test::addJsonValueRows(); }
+  void nonJsonTextsReadAsEmpty() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, isJson);
+    const QByteArray text =
+        R"([{"name":"n","image":"","imageName":"i","address":"http://192.0.2.9/v.mp4",)"
+        R"("type":"addTypeURL","domain":"","port":"","coding":"","lID":3,"note":)" +
+        value + "}]";
+    StorageManager storage;
+    storage.userDefaults.setValue(StorageKey::kNetURLs, QString::fromUtf8(text));
+    storage.userDefaults.sync();
+    QCOMPARE(StorageManager().loadResources(AddType::kURL).size(), isJson ? 1 : 0);
+  }
+
+  // Replacing a list that does not read keeps its value aside under a key of that list; a
+  // readable list is replaced without a copy, and each unreadable value replaces the copy.
+  void unreadableListIsKeptAsideWhenReplaced() {
+    StorageManager storage;
+    const QString unreadableFiles = StorageKey::unreadableCopyOf(StorageKey::kLocalFiles);
+    QCOMPARE(unreadableFiles, QStringLiteral("Pontabo_LocalFile_URLs_Unreadable"));
+    const QString first = QStringLiteral("[{\"name\":\"Holiday\"}]");
+    storage.userDefaults.setValue(StorageKey::kLocalFiles, first);
+    storage.saveResources({record(QStringLiteral("B"), AddType::kFolder)}, AddType::kFolder);
+    QVERIFY(!storedValue(unreadableFiles).isValid());  // another list's save leaves it alone
+    storage.saveLocalResources({record(QStringLiteral("A"), AddType::kFile)});
+    QCOMPARE(storedValue(unreadableFiles).toString(), first);
+    QVERIFY(!storedValue(StorageKey::unreadableCopyOf(StorageKey::kLocalFolders)).isValid());
+    storage.saveResources({}, AddType::kFile);  // readable now: the copy stays as it was
+    QCOMPARE(storedValue(unreadableFiles).toString(), first);
+    storage.userDefaults.setValue(StorageKey::kLocalFiles, 42);
+    storage.saveResources({}, AddType::kFile);
+    QCOMPARE(storedValue(unreadableFiles).toString(), QStringLiteral("42"));
+    QCOMPARE(storedValue(StorageKey::kLocalFiles).toString(), QStringLiteral("[]"));
   }
 
   void webTypeHoldsTitleThenPrefix() {

@@ -3,6 +3,8 @@
 
 #include "version_compare.h"
 
+#include "maker_web_pages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -14,6 +16,7 @@
 
 #include "app_test_main.h"
 #include "captured_stdout.h"
+#include "non_json_texts.h"
 #include "version_server.h"
 
 using pontabo::test::makeCertificate;
@@ -78,6 +81,8 @@ class VersionCompareTest : public QObject {
     QTest::addColumn<QByteArray>("line");
     QTest::newRow("404") << QByteArray("404 Not Found") << QByteArray("no")
                          << QByteArray("Invalid server response.\n");
+    QTest::newRow("302 without Location")
+        << QByteArray("302 Found") << QByteArray() << QByteArray("Invalid server response.\n");
     QTest::newRow("500 with a good body")
         << QByteArray("500 Internal Server Error") << QByteArray(R"({"version":"9"})")
         << QByteArray("Invalid server response.\n");
@@ -100,6 +105,30 @@ class VersionCompareTest : public QObject {
     server.body = body;
     expectOneLineAndNoAnswer(server.host(), line);
     QCOMPARE(server.requests.size(), 1);
+  }
+
+  // A document that is not JSON is not decoded, even where the decoder alone would read it.
+  void nonJsonDocumentsAreNotDecoded_data() {
+    pontabo::test::addJsonValueRows();
+    QTest::newRow("not UTF-8") << QByteArray("\"\xff\"") << false;
+    QTest::newRow("UTF-8 of a surrogate") << QByteArray("\"\xed\xa0\x80\"") << false;
+    QTest::newRow("UTF-8 of U+1F600") << QByteArray("\"\xf0\x9f\x98\x80\"") << true;
+  }
+  void nonJsonDocumentsAreNotDecoded() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, isJson);
+    VersionServer server;
+    QVERIFY(server.start(cert_, key_));
+    server.body = R"({"version":"1.0.0.3","note":)" + value + "}";
+    if (!isJson) {
+      expectOneLineAndNoAnswer(server.host(), "Error decoding JSON: ");
+      return;
+    }
+    VersionCompare check(server.host());
+    std::optional<bool> answer;
+    check.checkForUpdate([&](bool newer) { answer = newer; });
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);
+    QVERIFY(*answer);
   }
 
   // The connection ends before the promised body has come: a failed transfer, even when the
@@ -134,12 +163,32 @@ class VersionCompareTest : public QObject {
     expectOneLineAndNoAnswer(server.host(), "Error fetching update information: ");
   }
 
+  // The default build names no host: nothing is asked and nothing printed.
+  void hostThatFormsNoURLAsksNothing_data() {
+    QTest::addColumn<QString>("host");
+    QTest::newRow("no host") << QString();
+    QTest::newRow("blank and slash") << QStringLiteral("bad host/with space");
+  }
   void hostThatFormsNoURLAsksNothing() {
+    QFETCH(QString, host);
     pontabo::test::CapturedStdout out;
-    VersionCompare check(QStringLiteral("bad host/with space"));
+    VersionCompare check(host);
     bool called = false;
     check.checkForUpdate([&](bool) { called = true; });
     QTest::qWait(200);
+    out.restore();
+    QCOMPARE(out.text(), QByteArray());
+    QVERIFY(!called);
+  }
+
+  // A build without a web host (the default) asks nothing and has no pages to open.
+  void buildWithoutWebHostAsksNothing() {
+    if (!makerWebHost().isEmpty()) QSKIP("this build names a web host");
+    QVERIFY(makerWebPage(QStringLiteral("/en/faq/")).isEmpty());
+    pontabo::test::CapturedStdout out;
+    bool called = false;
+    VersionCompare::shared().checkForUpdate([&](bool) { called = true; });
+    QTest::qWait(300);
     out.restore();
     QCOMPARE(out.text(), QByteArray());
     QVERIFY(!called);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app_test_main.h"
+#include "keyring_control.h"
 #include "settings_store.h"
 
 using pontabo::CredentialStore;
@@ -25,6 +26,20 @@ class CredentialStoreTest : public QObject {
     const auto result = CredentialStore().read(kAccount);
     QCOMPARE(result.status, CredentialStore::ReadStatus::Missing);
     QVERIFY(result.text.isEmpty());
+  }
+
+  // An item in a locked collection is not a missing one: the read fails. Only an item that
+  // the store answers it does not hold reads as missing.
+  void lockedItemReadsAsFailed() {
+    QVERIFY(CredentialStore().write(kAccount, QStringLiteral("kept5")));
+    QVERIFY(pontabo::test::lockDefaultCollection());
+    const auto locked = CredentialStore().read(kAccount);
+    const auto absent = CredentialStore().read(QStringLiteral("Pontabo_Other"));
+    QVERIFY(pontabo::test::unlockDefaultCollection("testpw"));
+    QCOMPARE(locked.status, CredentialStore::ReadStatus::Failed);
+    QVERIFY(locked.text.isEmpty());
+    QCOMPARE(absent.status, CredentialStore::ReadStatus::Missing);
+    QCOMPARE(CredentialStore().read(kAccount).text, QStringLiteral("kept5"));
   }
 
   void writeThenReadRoundTrips_data() {
