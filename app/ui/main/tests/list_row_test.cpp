@@ -80,7 +80,7 @@ bool awaitCatalogue(test::TestHeadset& headset,
   while (std::chrono::steady_clock::now() < deadline) {
     const auto frame = headset.readFrame(500);
     if (!frame || frame->type != kMessageCatalogue) continue;
-    const auto catalogue = test::decodeCatalogue(test::frameBytes(*frame));
+    const auto catalogue = test::decodeCatalogue(test::wholeFrame(*frame));
     if (catalogue.exact && wanted(catalogue)) return true;
   }
   return false;
