@@ -37,22 +37,6 @@ bool eventually(const std::function<bool()>& condition) {
   return test::waitUntil(condition, 15000);
 }
 
-// The frame's bytes as they came over the connection.
-std::vector<uint8_t> wholeFrame(const test::Frame& frame) {
-  v4MemWrite out;
-  uint32_t magic = frame.magic;
-  int32_t length = frame.length;
-  uint32_t type = frame.type;
-  int32_t version = frame.version;
-  out.Serialize(magic);
-  out.Serialize(length);
-  out.Serialize(type);
-  out.Serialize(version);
-  std::vector<uint8_t> body = frame.body;
-  out.SerializeBytes(body.data(), body.size());
-  return out.takeBytes();
-}
-
 bool urlRegistered(const std::string& url) {
   MutexLock lock(resourcesMutex);
   for (const HttpResource& r : *urlResources) {
@@ -220,7 +204,7 @@ TEST_F(BridgeSessionTest, HeadsetSeesSharedThingsDownloadsAFileAndIsBanned) {
   while (std::chrono::steady_clock::now() < deadline) {
     const std::optional<test::Frame> frame = headset.readFrame(1000);
     if (!frame || frame->type != kMessageCatalogue) continue;
-    catalogue = test::decodeCatalogue(wholeFrame(*frame));
+    catalogue = test::decodeCatalogue(test::wholeFrame(*frame));
     if (catalogue.folders.size() == 1 && catalogue.folders[0].size() == 2) break;
   }
   ASSERT_TRUE(catalogue.exact);

@@ -104,6 +104,21 @@ SessionThreads::~SessionThreads() {
   for (std::thread& thread : threads_) thread.join();
 }
 
+std::vector<uint8_t> wholeFrame(const Frame& frame) {
+  v4MemWrite out;
+  uint32_t magic = frame.magic;
+  int32_t length = frame.length;
+  uint32_t type = frame.type;
+  int32_t version = frame.version;
+  out.Serialize(magic);
+  out.Serialize(length);
+  out.Serialize(type);
+  out.Serialize(version);
+  std::vector<uint8_t> body = frame.body;
+  out.SerializeBytes(body.data(), body.size());
+  return out.takeBytes();
+}
+
 std::optional<FileData> fileDataOf(const Frame& frame) {
   if (frame.type != kMessageFileData || frame.body.size() < 20) return std::nullopt;
   FileData data;

@@ -73,6 +73,8 @@ struct FileData {
   int32_t length = 0;  // the frame's length field
   std::vector<uint8_t> bytes;
 };
+// The frame's bytes as they came over the connection.
+std::vector<uint8_t> wholeFrame(const Frame& frame);
 // The FileData carried by a frame, nothing for any other frame.
 std::optional<FileData> fileDataOf(const Frame& frame);
 
