@@ -18,6 +18,8 @@
 
 #include "CppWrapper.h"
 #include "catalogue_decoder.h"
+#include "dialogs/url_edit_view.h"
+#include "dialogs/web_smb_edit_view.h"
 #include "engine_registry_view.h"
 #include "file_manager_recorder.h"
 #include "list_fixture.h"
@@ -397,6 +399,26 @@ class ListRowTest : public QObject {
     QVERIFY(dialog != nullptr);
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->size(), size);
+    if (isURL) {
+      auto* edit = dialog->findChild<URLEditView*>();
+      QVERIFY(edit != nullptr);
+      QCOMPARE(edit->model.get(), r.get());
+      QCOMPARE(edit->urlStr.value(), r->address);
+      // What the dialog writes shows in the row at once.
+      edit->urlStr = QStringLiteral("http://example.com/renamed.mkv");
+      edit->modify();
+      QTRY_VERIFY(!row->showEditView.value());
+      QCOMPARE(row->findChild<QLabel*>(QStringLiteral("nameLine"))->text(),
+               QStringLiteral("http://example.com/renamed.mkv"));
+      return;
+    } else {
+      auto* edit = dialog->findChild<WebSMBEditView*>();
+      QVERIFY(edit != nullptr);
+      QCOMPARE(edit->model.get(), r.get());
+      QCOMPARE(edit->iProtocolType, code);
+      QCOMPARE(edit->prefix.value(), prefix);
+      QCOMPARE(edit->title.value(), title);
+    }
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(!row->showEditView.value());
   }
