@@ -318,13 +318,15 @@ class ListRowTest : public QObject {
                                                                QStringLiteral("second.mkv")});
     }));
 
-    // An id beyond 32 bits never reaches the engine (cut short it would name "Films"): the
-    // record still leaves the list and storage, the engine keeps the folder.
+    // An id beyond 32 bits never reaches the engine (cut short it would name "Films"): refresh
+    // does nothing, delete still takes the record out of the list and storage, and the engine
+    // keeps the folder.
     const qint64 filmsId = added[0]->lID;
     const auto foreign = record(AddType::kFolder, QStringLiteral("Foreign"), QStringLiteral("/srv/x"),
                                 {}, {}, QStringLiteral("defaultFolder"), filmsId + (qint64{1} << 32));
     state->modelArray = VideoList{added[0], foreign};
-    rowFor(foreign)->refreshAction();
+    writeFile(films + QStringLiteral("/third.mkv"));  // a rescan of "Films" would show it
+    clickButton(rowFor(foreign), "refreshButton");
     clickButton(rowFor(foreign), "deleteButton");
     QCOMPARE(state->modelArray.value(), VideoList{added[0]});
     QCOMPARE(StorageManager().loadResources(AddType::kFolder).size(), 1);
