@@ -38,6 +38,7 @@ Immortal<EngineCallback> engineCallback;
 Immortal<std::vector<ListenSocket>> tcpListeners;
 Immortal<std::vector<ListenSocket>> udpSockets;
 Immortal<std::string> localIp;
+std::atomic<uint64_t> addressChecksDone{0};
 
 std::atomic<const std::vector<std::string>*> mediaExtensions{nullptr};
 
@@ -45,6 +46,7 @@ Immortal<std::deque<Chunk*>> chunkPool;
 size_t chunksCreated = 0;
 size_t chunkLimit = kMaxChunks;
 std::atomic<size_t> queuedChunkLimit{kMaxQueuedChunksPerTransfer};
+std::atomic<ChunkQueuedHook> chunkQueuedHook{nullptr};
 Immortal<std::vector<Device*>> devices;
 Immortal<std::vector<PendingConnection>> pendingConnections;
 

@@ -56,6 +56,9 @@ extern Immortal<EngineCallback> engineCallback GUARDED_BY(resourcesMutex);
 extern Immortal<std::vector<ListenSocket>> tcpListeners GUARDED_BY(socketsMutex);
 extern Immortal<std::vector<ListenSocket>> udpSockets GUARDED_BY(socketsMutex);
 extern Immortal<std::string> localIp GUARDED_BY(socketsMutex);
+// Counts the listener's address checks, each counted at its end before socketsMutex is
+// released; read only by tests, which step the checks one at a time.
+extern std::atomic<uint64_t> addressChecksDone;
 
 // The 32 catalogue extensions, sorted byte-wise. Published once as a whole by initEngine and
 // never changed afterwards (a later initEngine publishes a new list and leaves the old one to
@@ -69,6 +72,10 @@ extern size_t chunksCreated GUARDED_BY(chunkPoolMutex);
 extern size_t chunkLimit GUARDED_BY(chunkPoolMutex);
 // How many chunks may wait in one transfer's queue; one word, changed only by tests.
 extern std::atomic<size_t> queuedChunkLimit;
+// Told of each chunk with data that the reader queues, in reading order; null unless a test
+// sets it (tests look at the reader's order directly, whatever the sender's timing).
+using ChunkQueuedHook = void (*)(uint64_t transferId, int64_t offset);
+extern std::atomic<ChunkQueuedHook> chunkQueuedHook;
 extern Immortal<std::vector<Device*>> devices GUARDED_BY(devicesMutex);
 extern Immortal<std::vector<PendingConnection>> pendingConnections GUARDED_BY(pendingMutex);
 

@@ -129,6 +129,7 @@ class Listener {
       if (differenceCount_ < INT32_MAX) ++differenceCount_;
     }
     sockets_ = descriptorsOfOpenSockets();
+    addressChecksDone.fetch_add(1, std::memory_order_release);
     return listenersReopened;
   }
 

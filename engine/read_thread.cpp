@@ -113,6 +113,9 @@ bool stream(Transfer* transfer, bool connected) {
     return false;
   }
   queueChunk(transfer, chunk);
+  if (const ChunkQueuedHook hook = chunkQueuedHook.load(std::memory_order_acquire)) {
+    hook(id, offset);
+  }
   return true;
 }
 

@@ -36,7 +36,27 @@ QString notJson(const QString& reason, qsizetype offset) {
       .arg(offset);
 }
 
-// The version document, or the reason it could not be read.
+// Whether the transfer itself failed (refused, cut off, timed out, TLS, too many redirects...).
+// The errors that only restate an HTTP status are not such failures: the status decides.
+bool transferFailed(QNetworkReply::NetworkError error) {
+  if (error == QNetworkReply::NoError || error == QNetworkReply::ProxyAuthenticationRequiredError) {
+    return false;
+  }
+  if (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure) {
+    return true;
+  }
+  return error < QNetworkReply::ContentAccessDenied ||
+         error > QNetworkReply::UnknownServerError;
+}
+
+std::mutex webHostMutex;
+QString& sharedWebHost() {
+  static QString host = makerWebHost();
+  return host;
+}
+
+}  // namespace
+
 std::optional<VersionInfo> decodeVersionInfo(const QByteArray& data, QString& error) {
   if (const auto syntax = findJsonSyntaxError(data)) {
     error = notJson(syntax->reason, syntax->offset);
@@ -63,27 +83,6 @@ std::optional<VersionInfo> decodeVersionInfo(const QByteArray& data, QString& er
   }
   return VersionInfo{version.toString()};
 }
-
-// Whether the transfer itself failed (refused, cut off, timed out, TLS, too many redirects...).
-// The errors that only restate an HTTP status are not such failures: the status decides.
-bool transferFailed(QNetworkReply::NetworkError error) {
-  if (error == QNetworkReply::NoError || error == QNetworkReply::ProxyAuthenticationRequiredError) {
-    return false;
-  }
-  if (error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure) {
-    return true;
-  }
-  return error < QNetworkReply::ContentAccessDenied ||
-         error > QNetworkReply::UnknownServerError;
-}
-
-std::mutex webHostMutex;
-QString& sharedWebHost() {
-  static QString host = makerWebHost();
-  return host;
-}
-
-}  // namespace
 
 void VersionCompare::useWebHostForTests(const QString& webHost) {
   std::lock_guard lock(webHostMutex);

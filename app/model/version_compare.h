@@ -6,14 +6,20 @@
 // Failures print one line to standard output and never call the completion. Without a web
 // host (the build's default) nothing is asked and nothing printed.
 
+#include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct VersionInfo {
   QString version;
 };
+
+// The version document read from the server's bytes; nothing when they are not one, with the
+// reason in `error`.
+std::optional<VersionInfo> decodeVersionInfo(const QByteArray& data, QString& error);
 
 class VersionCompare : public QObject {
   Q_OBJECT

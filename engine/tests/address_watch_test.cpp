@@ -6,7 +6,6 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -106,32 +105,22 @@ class HostsReads {
     }
     return reads;
   }
-  // Waits until at least one read has been seen.
-  bool wait(Millis timeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    while (take() == 0) {
-      pollfd readable{fd_, POLLIN, 0};
-      const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
-      if (left <= 0 || poll(&readable, 1, static_cast<int>(left)) <= 0) return false;
-    }
-    return true;
-  }
-
  private:
   int fd_;
 };
 
 // Lets the listener run its address checks one at a time. Every check runs under
-// socketsMutex; while the gate is closed the test holds that mutex, so the next check waits
-// for it. step() releases it until a check has read /etc/hosts, then takes it again, which
-// waits for that check to end: exactly one check per step, however slow the machine is.
+// socketsMutex and counts itself (addressChecksDone) before it releases it; while the gate is
+// closed the test holds that mutex, so the next check waits for it. step() releases it until
+// the count moves, then takes it back at once, and fails unless exactly one check ran: the
+// next check can start only more than 200 ms after the last one ended.
 // (The locking spans calls, which the analysis cannot follow; it is checked at run time by
 // the checks' own locking.)
 class AddressCheckGate {
  public:
   AddressCheckGate() NO_THREAD_SAFETY_ANALYSIS {
     socketsMutex.lock();
-    reads_.take();
+    counted_ = addressChecksDone.load(std::memory_order_acquire);
   }
   ~AddressCheckGate() NO_THREAD_SAFETY_ANALYSIS {
     if (closed_) socketsMutex.unlock();
@@ -139,13 +128,20 @@ class AddressCheckGate {
   AddressCheckGate(const AddressCheckGate&) = delete;
   AddressCheckGate& operator=(const AddressCheckGate&) = delete;
 
-  // One address check; false when none ran within 10 s.
+  // One address check; false when none ran within 10 s or when more than one ran.
   bool step() NO_THREAD_SAFETY_ANALYSIS {
     socketsMutex.unlock();
-    const bool ran = reads_.wait(Millis(10000));
+    const Clock::time_point deadline = Clock::now() + Millis(10000);
+    while (addressChecksDone.load(std::memory_order_acquire) == counted_ &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     socketsMutex.lock();
-    reads_.take();  // the rest of that check's reads (a rebuild resolves again)
-    return ran;
+    const uint64_t now = addressChecksDone.load(std::memory_order_acquire);
+    const uint64_t ran = now - counted_;
+    counted_ = now;
+    EXPECT_EQ(ran, 1u) << "address checks in one step";
+    return ran == 1;
   }
   SocketState state() NO_THREAD_SAFETY_ANALYSIS { return readSocketState(); }
   void open() NO_THREAD_SAFETY_ANALYSIS {
@@ -154,7 +150,7 @@ class AddressCheckGate {
   }
 
  private:
-  HostsReads reads_;
+  uint64_t counted_ = 0;
   bool closed_ = true;
 };
 
@@ -165,7 +161,7 @@ class AddressWatchTest : public ::testing::Test {
     test::runIp(std::string("addr add ") + kMoved + "/24 dev pontabo0");
     test::runIp(std::string("addr add ") + kMovedAgain + "/24 dev pontabo0");
     test::writeHosts(hostsFor(kOriginal));
-    // The gate sees a check by its read of /etc/hosts.
+    // The checks must see the private /etc/hosts.
     HostsReads reads;
     ASSERT_EQ(getLocalIPv4(), kOriginal);
     ASSERT_GE(reads.take(), 1) << "the resolver does not read /etc/hosts";

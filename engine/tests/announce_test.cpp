@@ -97,7 +97,7 @@ TEST(AnnounceTest, PayloadAndFrameCarryTheSettingsAndListeners) {
     EXPECT_EQ(fields->constant, 1);
     EXPECT_EQ(fields->endpoints, c.endpoints);
 
-    // The frame: magic and length in the clear, then the payload XORed with the table.
+    // The frame: magic and length in the clear, then the payload scrambled.
     const std::vector<uint8_t> frame = buildAnnouncePacket().bytes();
     ASSERT_EQ(frame.size(), 8 + payload.size());
     const auto length = static_cast<uint32_t>(payload.size());
@@ -110,10 +110,31 @@ TEST(AnnounceTest, PayloadAndFrameCarryTheSettingsAndListeners) {
                                          static_cast<uint8_t>(length >> 16),
                                          static_cast<uint8_t>(length >> 24)};
     EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 8), header);
-    for (size_t i = 0; i < payload.size(); ++i) {
-      ASSERT_EQ(frame[8 + i], payload[i] ^ kAnnounceScrambleTable[i % 16]) << "byte " << i;
-    }
+    EXPECT_EQ(test::announcementPayload(frame), payload);  // descrambled with the player's table
   }
+}
+
+// The whole datagram for one fixed set of settings, written out byte by byte: frame magic and
+// length in the clear, then the 49 payload bytes XORed with the headset player's table
+// 5A 3C 96 E1 27 8B 4D F0 6E 19 A3 D5 72 0F C8 B4. Before the scramble the payload is
+// ED 90 0D 2C | 01 00 10 00 | 3:u64 "Mac" | 4:u64 "4321" | 1:i32 | 1:i32 | 1:i32 |
+// C0 A8 01 14 4F 6A (192.168.1.20, port 20330 high byte first).
+TEST(AnnounceTest, WholeFrameForFixedSettingsIsPinnedByteForByte) {
+  setSelfName("Mac");
+  setPassword("4321");
+  setDeletable(1);
+  {
+    MutexLock lock(socketsMutex);
+    *tcpListeners = {listenerAt("192.168.1.20", 20330)};
+  }
+  const std::vector<uint8_t> expected = {
+      0x14, 0xA1, 0xA7, 0x9A, 0x31, 0x00, 0x00, 0x00, 0xB7, 0xAC, 0x9B, 0xCD,
+      0x26, 0x8B, 0x5D, 0xF0, 0x6D, 0x19, 0xA3, 0xD5, 0x72, 0x0F, 0xC8, 0xB4,
+      0x17, 0x5D, 0xF5, 0xE5, 0x27, 0x8B, 0x4D, 0xF0, 0x6E, 0x19, 0xA3, 0xE1,
+      0x41, 0x3D, 0xF9, 0xB5, 0x5A, 0x3C, 0x96, 0xE0, 0x27, 0x8B, 0x4D, 0xF1,
+      0x6E, 0x19, 0xA3, 0x15, 0xDA, 0x0E, 0xDC, 0xFB, 0x30,
+  };
+  EXPECT_EQ(buildAnnouncePacket().bytes(), expected);
 }
 
 TEST(AnnounceTest, LongNameAndPasswordAreCutTo16384Bytes) {

@@ -38,8 +38,6 @@ TEST(ArchiveTest, ValuesAreLittleEndianAndUnconverted) {
                           0x05, 0x04, 0x03, 0x02, 0x01, 0x6A, 0x4F};
   EXPECT_EQ(out.bytes(), expected);
   EXPECT_EQ(out.GetPosition(), expected.size());
-  EXPECT_TRUE(out.IsStoring());
-  EXPECT_EQ(out.GetClassName(), "v4MemWrite");
 
   v4MemRead in(expected.data(), expected.size());
   uint32_t m = 0;
@@ -55,8 +53,23 @@ TEST(ArchiveTest, ValuesAreLittleEndianAndUnconverted) {
   EXPECT_EQ(o, offset);
   EXPECT_EQ(p, port);
   EXPECT_TRUE(in.IsEnd());
-  EXPECT_FALSE(in.IsStoring());
-  EXPECT_EQ(in.GetClassName(), "v4MemRead");
+}
+
+// Code that holds only an iArc tells the two archives apart by these.
+TEST(ArchiveTest, DirectionAndClassNameThroughTheBaseClass) {
+  v4MemWrite writer;
+  const uint8_t byte = 1;
+  v4MemRead reader(&byte, 1);
+  const struct {
+    iArc* arc;
+    bool storing;
+    const char* className;
+  } cases[] = {{&writer, true, "v4MemWrite"}, {&reader, false, "v4MemRead"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    EXPECT_EQ(c.arc->IsStoring(), c.storing);
+    EXPECT_EQ(std::string(c.arc->GetClassName()), c.className);
+  }
 }
 
 TEST(ArchiveTest, LoadAcrossTheEndFillsLowBytesAndKeepsTheRest) {
@@ -98,12 +111,21 @@ TEST(ArchiveTest, ReadArchiveOwnsACopy) {
 
 TEST(ArchiveTest, CopiedWriterKeepsBytesAndPosition) {
   v4MemWrite out;
-  uint32_t v = 42;
-  out.Serialize(v);
+  uint32_t first = 0x0A0B0C0D;
+  out.Serialize(first);
   v4MemWrite copy(out);
-  out.Serialize(v);
+  EXPECT_EQ(copy.bytes(), (Bytes{0x0D, 0x0C, 0x0B, 0x0A}));
   EXPECT_EQ(copy.GetPosition(), 4u);
+
+  // Each goes on from there with bytes of its own.
+  uint32_t second = 0x01020304;
+  uint16_t other = 0xBEEF;
+  out.Serialize(second);
+  copy.Serialize(other);
+  EXPECT_EQ(out.bytes(), (Bytes{0x0D, 0x0C, 0x0B, 0x0A, 0x04, 0x03, 0x02, 0x01}));
   EXPECT_EQ(out.GetPosition(), 8u);
+  EXPECT_EQ(copy.bytes(), (Bytes{0x0D, 0x0C, 0x0B, 0x0A, 0xEF, 0xBE}));
+  EXPECT_EQ(copy.GetPosition(), 6u);
 }
 
 struct SeekCase {

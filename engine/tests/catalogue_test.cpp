@@ -86,6 +86,79 @@ class CatalogueTest : public ::testing::Test {
   }
 };
 
+// The whole frame for a tiny tree, one URL and one server, from the message layout: every
+// fixed byte written out, only the temporary path and the status-change times (which no call
+// can set) spliced in.
+TEST_F(CatalogueTest, FrameOfATinyTreeIsPinnedByteForByte) {
+  TempTree tree;
+  tree.dir("f");
+  tree.file("f/a.mp4", 3);
+  tree.times("f/a.mp4", 1000000000, 1234567890);
+  tree.times("f", 1000000001, 1234567891);
+  addFolderResource(tree.path("f"));
+  addUrlResource("http://a");
+  addMediaServer(4, "nas", "http://nas", 80, "", "u", "p");
+  ASSERT_TRUE(runCataloguePass());
+
+  using Bytes = std::vector<uint8_t>;
+  const auto text = [](const std::string& t) {
+    Bytes out(8, 0);
+    const uint64_t n = t.size();
+    for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
+    out.insert(out.end(), t.begin(), t.end());
+    return out;
+  };
+  const auto i64 = [](int64_t v) {
+    Bytes out(8);
+    for (int i = 0; i < 8; ++i) {
+      out[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+    }
+    return out;
+  };
+  const std::string dir = tree.path("f");
+  const std::string file = tree.path("f/a.mp4");
+  const std::vector<Bytes> parts = {
+      {0x17, 0xE6, 0x6E, 0x05, 0x00, 0x00, 0x00, 0x00},  // magic, length (below)
+      {0xBD, 0x52, 0x71, 0x4F, 0x01, 0x00, 0x10, 0x00},  // Catalogue, version
+      {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00},  // 1, 1, 1
+      {0x02, 0x00, 0x00, 0x00},  // nodeCount
+      // The folder: path id 1, path, name "f", no extension.
+      {0x01, 0x00, 0x00, 0x00}, text(dir), {0x01, 0, 0, 0, 0, 0, 0, 0, 'f'}, Bytes(8, 0),
+      {0x01, 0xCA, 0x9A, 0x3B, 0x00, 0x00, 0x00, 0x00},  // atime 1000000001
+      i64(test::statOf(dir).st_ctim.tv_sec),
+      {0xD3, 0x02, 0x96, 0x49, 0x00, 0x00, 0x00, 0x00},  // mtime 1234567891
+      {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // size: its one media file
+      {0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},  // directory, no parent
+      {0x01, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x00, 0x00},  // children: id 2
+      // The file: path id 2, path, name, extension "mp4".
+      {0x02, 0x00, 0x00, 0x00}, text(file),
+      {0x05, 0, 0, 0, 0, 0, 0, 0, 'a', '.', 'm', 'p', '4'},
+      {0x03, 0, 0, 0, 0, 0, 0, 0, 'm', 'p', '4'},
+      {0x00, 0xCA, 0x9A, 0x3B, 0x00, 0x00, 0x00, 0x00},  // atime 1000000000
+      i64(test::statOf(file).st_ctim.tv_sec),
+      {0xD2, 0x02, 0x96, 0x49, 0x00, 0x00, 0x00, 0x00},  // mtime 1234567890
+      {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // size
+      {0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00},  // file, parent id 1
+      Bytes(8, 0),                                         // no children
+      // The URL, then the server: protocol 4, name, url, domain, port 80, user, password.
+      {0x08, 0, 0, 0, 0, 0, 0, 0, 'h', 't', 't', 'p', ':', '/', '/', 'a'},
+      {0x04, 0x00, 0x00, 0x00},
+      {0x03, 0, 0, 0, 0, 0, 0, 0, 'n', 'a', 's'},
+      {0x0A, 0, 0, 0, 0, 0, 0, 0, 'h', 't', 't', 'p', ':', '/', '/', 'n', 'a', 's'},
+      Bytes(8, 0),
+      {0x50, 0x00, 0x00, 0x00},
+      {0x01, 0, 0, 0, 0, 0, 0, 0, 'u'},
+      {0x01, 0, 0, 0, 0, 0, 0, 0, 'p'},
+  };
+  Bytes expected;
+  for (const Bytes& part : parts) expected.insert(expected.end(), part.begin(), part.end());
+  const auto length = static_cast<uint32_t>(expected.size() - 8);
+  for (size_t i = 0; i < 4; ++i) expected[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+
+  MutexLock lock(catalogueMutex);
+  EXPECT_EQ(*catalogueFrame, expected);
+}
+
 TEST_F(CatalogueTest, MessageListsFoldersUrlsAndServersInRegistryOrder) {
   TempTree tree;
   tree.dir("f");

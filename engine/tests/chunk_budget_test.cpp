@@ -100,7 +100,14 @@ class ChunkBudgetTest : public ::testing::Test {
       ASSERT_TRUE(test::matchesPattern(data->bytes, next));
       next += data->count;
     }
-    EXPECT_TRUE(headset.quietFor(300));
+    EXPECT_TRUE(headset.quietThenAnswered(300, missing_));
+  }
+
+  // A positive barrier after a wait for something not to happen: a headset of its own is
+  // answered, so the reader has gone over every device since (it walks them all each pass).
+  void readerBarrier() {
+    std::unique_ptr<test::TestHeadset> barrier = connect("barrier");
+    EXPECT_TRUE(barrier->quietThenAnswered(0, missing_));
   }
 
   struct TransferLook {
@@ -163,13 +170,15 @@ TEST_F(ChunkBudgetTest, StalledTransfersQueueNoMoreThanTheirShare) {
       kWaitMs));
   // Time for the reader to overstep, were it to.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  readerBarrier();
   for (uint64_t id : {1u, 2u}) {
     SCOPED_TRACE(id);
     EXPECT_LE(queued("stalled", id), kShare);
   }
   // The rest of the budget stays for the others: a chunk is made only while at most 10 are
   // pooled, and besides the queues only the sender (one per transfer) and the reader hold one.
-  EXPECT_LE(ChunkPool::created(), 2 * kShare + 10 + 2 + 1);
+  // (The last one is the barrier's answer.)
+  EXPECT_LE(ChunkPool::created(), 2 * kShare + 10 + 2 + 1 + 1);
 
   stalled->send(test::closeFileRequest(1));
   EXPECT_TRUE(test::waitUntil([&] { return queued("stalled", 1) == 0; }, kWaitMs));
@@ -186,6 +195,7 @@ TEST_F(ChunkBudgetTest, BannedHeadsetHoldsNoChunksUntilAdmitted) {
                               kWaitMs));
   // Several reader passes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  readerBarrier();
   for (uint64_t id : {1u, 2u}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(look("banned", id).queued, 0u);

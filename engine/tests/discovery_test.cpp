@@ -2,9 +2,14 @@
 // socket in the headset namespace receives it on port 16008.
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,12 +35,19 @@ class DiscoveryTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(test::insidePrivateNamespaces()) << "run under netns-run"; }
 
-  // Starts the listener thread, then the engine, as the bridge does; returns when
-  // engineStarted has been set.
-  Clock::time_point startEngineAndListener() {
+  // Starts the listener thread, then the engine, as the bridge does; returns the stamps'
+  // clock read once engineStarted has been set.
+  test::Stamp startEngineAndListener() {
     listener_.emplace();
     initEngine(kTcp, kUdp, kBroadcast, "Mac", "", 0);
-    return Clock::now();
+    return test::realtimeNow();
+  }
+
+  // Every datagram that arrives within `span` from now, and those already waiting then.
+  std::vector<Datagram> receiveFor(Millis span) {
+    std::vector<Datagram> received = receiver_.receiveUntil(Clock::now() + span);
+    while (std::optional<Datagram> d = receiver_.receive(Millis(0))) received.push_back(*d);
+    return received;
   }
 
   test::Announcement nextAnnouncement(Millis timeout = Millis(5000)) {
@@ -47,6 +59,22 @@ class DiscoveryTest : public ::testing::Test {
     std::optional<test::Announcement> a = test::decodeAnnouncement(d->bytes);
     if (!a) ADD_FAILURE() << "malformed announcement of " << d->bytes.size() << " bytes";
     return a.value_or(test::Announcement{});
+  }
+
+  // A positive barrier for absence checks: a datagram of the test's own from the engine's
+  // namespace to the headset's receiver.
+  static inline const std::vector<uint8_t> kMarker = {'m', 'a', 'r', 'k'};
+  static void sendMarker() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in headset{};
+    headset.sin_family = AF_INET;
+    headset.sin_port = htons(kBroadcast);
+    inet_pton(AF_INET, test::kHeadsetAddress, &headset.sin_addr);
+    EXPECT_EQ(::sendto(fd, kMarker.data(), kMarker.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&headset), sizeof headset),
+              static_cast<ssize_t>(kMarker.size()));
+    ::close(fd);
   }
 
   test::HeadsetReceiver receiver_;
@@ -69,20 +97,26 @@ TEST_F(DiscoveryTest, HeadsetReceivesTheAnnouncementFieldByField) {
   EXPECT_EQ(a->endpoints, std::vector<std::string>{"192.0.2.1:20330"});
 }
 
+// Arrivals are stamped by the kernel, so a late wake-up of the test cannot shorten a gap.
 TEST_F(DiscoveryTest, FirstBroadcastAboutOneSecondAfterStartThenEveryTwoSeconds) {
-  const Clock::time_point started = startEngineAndListener();
-  const std::vector<Datagram> received = receiver_.receiveUntil(started + Millis(5600));
-  // Nominally at 1, 3 and 5 s.
-  ASSERT_GE(received.size(), 2u);
-  EXPECT_LE(received.size(), 3u);
-  const long long first = millisBetween(started, received[0].arrival);
-  EXPECT_GE(first, 600);
-  EXPECT_LE(first, 2000);
-  for (size_t i = 1; i < received.size(); ++i) {
-    SCOPED_TRACE(i);
-    const long long gap = millisBetween(received[i - 1].arrival, received[i].arrival);
-    EXPECT_GE(gap, 1500);
-    EXPECT_LE(gap, 3500);
+  const test::Stamp started = startEngineAndListener();
+  const std::optional<Datagram> first = receiver_.receive(Millis(5000));
+  ASSERT_TRUE(first.has_value());
+  const long long delay = millisBetween(started, first->arrival);
+  EXPECT_GE(delay, 600);
+  EXPECT_LE(delay, 2000);
+
+  // Counted over a window: of the broadcasts nominally 2, 4 and 6 s after the first, the 4.7 s
+  // that follow it hold exactly two.
+  const std::vector<Datagram> later = receiveFor(Millis(5200));
+  const long long inWindow = std::count_if(later.begin(), later.end(), [&](const Datagram& d) {
+    return millisBetween(first->arrival, d.arrival) <= 4700;
+  });
+  EXPECT_EQ(inWindow, 2);
+  test::Stamp previous = first->arrival;
+  for (const Datagram& d : later) {
+    EXPECT_GE(millisBetween(previous, d.arrival), 1950);
+    previous = d.arrival;
   }
 }
 
@@ -138,19 +172,27 @@ TEST_F(DiscoveryTest, TwoUdpSocketsSendEveryBroadcastTwice) {
   }
   ASSERT_NE(sources[0], sources[1]);
 
+  // Two broadcasts, each one datagram per socket. The link may deliver the two of a broadcast
+  // in either order, so each pair is compared as a set.
   std::vector<Datagram> received;
   for (int i = 0; i < 4; ++i) {
     std::optional<Datagram> d = receiver_.receive(Millis(5000));
     ASSERT_TRUE(d.has_value()) << "datagram " << i;
     received.push_back(std::move(*d));
   }
-  for (size_t i = 0; i < received.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(received[i].source, sources[i % 2]);  // list order, once per socket
-    EXPECT_EQ(received[i].bytes, received[i - i % 2].bytes);
+  const std::multiset<std::string> bothSources(sources.begin(), sources.end());
+  for (size_t pair = 0; pair < 4; pair += 2) {
+    SCOPED_TRACE(pair / 2);
+    const Datagram& a = received[pair];
+    const Datagram& b = received[pair + 1];
+    EXPECT_EQ((std::multiset<std::string>{a.source, b.source}), bothSources);
+    EXPECT_EQ(a.bytes, received[0].bytes);
+    EXPECT_EQ(b.bytes, received[0].bytes);
+    EXPECT_LE(std::abs(millisBetween(a.arrival, b.arrival)), 500);
   }
-  EXPECT_LE(millisBetween(received[0].arrival, received[1].arrival), 500);
-  EXPECT_GE(millisBetween(received[1].arrival, received[2].arrival), 1500);
+  EXPECT_GE(millisBetween(std::max(received[0].arrival, received[1].arrival),
+                          std::min(received[2].arrival, received[3].arrival)),
+            1500);
   const std::optional<test::Announcement> a = test::decodeAnnouncement(received[0].bytes);
   ASSERT_TRUE(a.has_value());
   EXPECT_EQ(a->endpoints.size(), 2u);
@@ -171,7 +213,11 @@ TEST_F(DiscoveryTest, StopWhileWaitingForTheEngineSendsNothing) {
   EXPECT_FALSE(receiver_.receive(Millis(1600)).has_value());
   EXPECT_LE(listener_->stop().count(), 1000);
   EXPECT_EQ(listenThreadRunning.load(), 0);
-  EXPECT_FALSE(receiver_.receive(Millis(200)).has_value());
+  // A datagram sent now is the first to arrive: nothing was on its way before it.
+  sendMarker();
+  const std::optional<Datagram> next = receiver_.receive(Millis(5000));
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->bytes, kMarker);
 }
 
 TEST_F(DiscoveryTest, NullFlagsReturnAtOnce) {

@@ -97,6 +97,7 @@ class SessionTest : public ::testing::Test {
 };
 
 TEST_F(SessionTest, HelloMakesADeviceThatGetsTheCatalogue) {
+  const int32_t answered = answeredPathId();
   auto headset = connect();
   headset->hello("guid-1", "Quest");
   expectCatalogue(*headset);
@@ -104,7 +105,7 @@ TEST_F(SessionTest, HelloMakesADeviceThatGetsTheCatalogue) {
   EXPECT_FALSE(isDeviceDisconnected("guid-1"));
   EXPECT_FALSE(isDeviceBanned("guid-1"));
   EXPECT_EQ(getDeviceName("guid-1"), std::string("Quest IP:") + test::kHeadsetAddress);
-  EXPECT_TRUE(headset->quietFor(300));  // once only
+  EXPECT_TRUE(headset->quietThenAnswered(300, answered));  // once only
 
   EXPECT_EQ(getDeviceName("nobody"), "");
   EXPECT_TRUE(isDeviceDisconnected("nobody"));
@@ -162,6 +163,8 @@ TEST_F(SessionTest, DescriptorsBeyondTheSelectSetAreNotWatched) {
   EXPECT_TRUE(served->readFileData(kWaitMs));
   EXPECT_TRUE(moved->quietFor(500));
   EXPECT_TRUE(beyond->quietFor(10));
+  // The engine went on working meanwhile: a later request of the served headset is answered.
+  EXPECT_TRUE(served->quietThenAnswered(0, answered));
   EXPECT_EQ(getAllDeviceGuids(), (std::vector<std::string>{"moved", "served"}));
   MutexLock lock(pendingMutex);
   ASSERT_EQ(pendingConnections->size(), 1u);
@@ -239,7 +242,10 @@ TEST_F(SessionTest, FrameWaitsForItsBytesUpToTheLimit) {
   EXPECT_LE(buffered().second, static_cast<size_t>(kMaxRequestBytes) + 8 + kReceiveBytes);
   headset->send(std::vector<uint8_t>(limit.end() - 1, limit.end()));
   headset->send(test::openFileRequest(1, answered, 0));
-  const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
+  // The answer is the first thing that came since the catalogue.
+  const std::optional<test::Frame> frame = headset->readFrame(kWaitMs);
+  ASSERT_TRUE(frame);
+  const std::optional<test::FileData> data = test::fileDataOf(*frame);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->transferId, 1u);
   EXPECT_FALSE(isDeviceDisconnected("guid-1"));
@@ -267,14 +273,17 @@ TEST_F(SessionTest, RequestsAreCarriedOutHoweverTheyArrive) {
   headset->send(std::vector<uint8_t>(split.begin(), split.begin() + 10));
   EXPECT_TRUE(headset->quietFor(300));
   headset->send(std::vector<uint8_t>(split.begin() + 10, split.end()));
-  const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
+  // Its answer is the next thing that comes: nothing was answered from the first part alone.
+  const std::optional<test::Frame> frame = headset->readFrame(kWaitMs);
+  ASSERT_TRUE(frame);
+  const std::optional<test::FileData> data = test::fileDataOf(*frame);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->transferId, 3u);
 }
 
 TEST_F(SessionTest, BannedDeviceGetsOnlyTheNoticeEveryTwoSeconds) {
   const int32_t film = folder_.addFile("film.mkv", 3 * 1048576);
-  auto first = session("guid-1");
+  auto earlier = session("guid-1");
   banDevice("guid-1", 1);
   auto headset = connect();  // its hello asks for the catalogue while the device is banned
   headset->hello("guid-1", "Quest");
@@ -287,23 +296,32 @@ TEST_F(SessionTest, BannedDeviceGetsOnlyTheNoticeEveryTwoSeconds) {
       kWaitMs));
   headset->send(test::openFileRequest(1, film, 0));
 
-  std::vector<std::chrono::steady_clock::time_point> notices;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(6500);
-  while (std::chrono::steady_clock::now() < until) {
+  // Arrivals stamped by the kernel, counted over a window from the first notice: of the notices
+  // nominally 2, 4 and 6 s after it, the 5 s that follow it hold exactly two, and no gap is
+  // shorter than two seconds.
+  const std::optional<test::Frame> first = headset->readFrame(kWaitMs);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(isBannedNotice(*first)) << std::hex << first->type;
+  std::vector<test::Stamp> notices;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5300);
+  for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
-    const std::optional<test::Frame> frame = headset->readFrame(static_cast<int>(left.count()));
+    // Past the end, only what has already arrived.
+    const std::optional<test::Frame> frame =
+        headset->readFrame(std::max(50, static_cast<int>(left.count())));
     if (!frame) break;
     EXPECT_TRUE(isBannedNotice(*frame)) << std::hex << frame->type;
-    notices.push_back(std::chrono::steady_clock::now());
+    notices.push_back(frame->arrival);
   }
-  ASSERT_GE(notices.size(), 2u);
-  EXPECT_LE(notices.size(), 4u);
-  for (size_t i = 1; i < notices.size(); ++i) {
-    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(notices[i] -
-                                                                           notices[i - 1]);
-    EXPECT_GE(gap.count(), 1500);
-    EXPECT_LE(gap.count(), 4000);
+  const long long inWindow = std::count_if(notices.begin(), notices.end(), [&](test::Stamp t) {
+    return test::millisBetween(first->arrival, t) <= 5000;
+  });
+  EXPECT_EQ(inWindow, 2);
+  test::Stamp previous = first->arrival;
+  for (const test::Stamp t : notices) {
+    EXPECT_GE(test::millisBetween(previous, t), 1950);
+    previous = t;
   }
 
   banDevice("guid-1", 0);
@@ -397,7 +415,7 @@ TEST_F(SessionTest, OpenFileOpensOnlySharedFiles) {
   const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->transferId, 2u);
-  EXPECT_TRUE(headset->quietFor(500));
+  EXPECT_TRUE(headset->quietThenAnswered(500, answered));
   MutexLock lock(devicesMutex);
   Transfer* transfer = devices->front()->transfersById.at(1);
   MutexLock transferLock(transfer->mutex);

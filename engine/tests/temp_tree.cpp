@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace pontabo::test {
@@ -15,7 +16,8 @@ int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remo
 }  // namespace
 
 TempTree::TempTree() {
-  std::string pattern = "/tmp/pontabo-tree-XXXXXX";
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "pontabo-tree-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
   root_ = pattern;
 }

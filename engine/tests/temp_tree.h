@@ -1,6 +1,7 @@
 #pragma once
 
-// A directory tree made by a test under /tmp and removed with everything in it at the end.
+// A directory tree made by a test under $TMPDIR (/tmp when unset) and removed with everything
+// in it at the end.
 
 #include <sys/stat.h>
 

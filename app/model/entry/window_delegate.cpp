@@ -24,7 +24,10 @@ void WindowDelegate::windowDidResize(QObject* object) {
   const double width = window->width();
   double height = window->height();
   if (updateHeight) updateHeight(height);
-  if (height / width < 0.5) {
+  // A maximised or full-screen window has the size the window system gives it: asking for
+  // another one would only start a tug of war with the window manager.
+  const bool sizedBySystem = window->isMaximized() || window->isFullScreen();
+  if (height / width < 0.5 && !sizedBySystem) {
     const int corrected = static_cast<int>(std::lround(width * 0.5));
     window->resize(window->width(), corrected);
     // A shown window takes the new size when the window system confirms it; what follows

@@ -8,7 +8,8 @@
 //   delegate->updateHeight = [](double height) { ... };
 //   setWindowDelegate(applicationFirstWindow(), delegate);
 //
-// Without decorations the window's frame and content are the same size. Main thread only.
+// Without decorations the window's frame and content are the same size. A maximised or
+// full-screen window is not corrected (its size is the window system's). Main thread only.
 
 #include <QObject>
 #include <QPointer>

@@ -18,6 +18,17 @@ inline qint64 registeredPathId(const QString& path) {
   return -2;
 }
 
+// How many URLs and media servers the registry holds. Tests compare them before and after:
+// the earlier cases of the same process have registered things too.
+inline size_t registeredUrlCount() {
+  MutexLock lock(resourcesMutex);
+  return urlResources->size();
+}
+inline size_t registeredServerCount() {
+  MutexLock lock(resourcesMutex);
+  return mediaServers->size();
+}
+
 }  // namespace pontabo::test
 
 namespace pontabo::test {

@@ -22,6 +22,7 @@
 #include "add_type.h"
 #include "app_test_main.h"
 #include "captured_stdout.h"
+#include "engine_headset.h"
 #include "engine_registry_view.h"
 #include "engine_running.h"
 #include "keyring_control.h"
@@ -38,6 +39,8 @@
 
 using pontabo::test::addressesOf;
 using pontabo::test::catalogueIdOf;
+using pontabo::test::greetedHeadset;
+using pontabo::test::nextAnnouncement;
 using pontabo::test::registeredPathId;
 
 namespace {
@@ -71,27 +74,7 @@ bool raiseFromEngineThread(int32_t event, int32_t value) {
   return returned;
 }
 
-// The next announcement that a headset hears, decoded; nothing within about 10 s.
-std::optional<pontabo::test::Announcement> nextAnnouncement() {
-  pontabo::test::HeadsetReceiver receiver;
-  const auto deadline = pontabo::test::Clock::now() + std::chrono::seconds(10);
-  while (pontabo::test::Clock::now() < deadline) {
-    const auto datagram = receiver.receive(pontabo::test::Millis(500));
-    if (!datagram) continue;
-    if (auto announcement = pontabo::test::decodeAnnouncement(datagram->bytes)) return announcement;
-  }
-  return std::nullopt;
-}
 
-// A headset on the engine's own TCP port whose hello the engine has taken.
-std::unique_ptr<pontabo::test::TestHeadset> greetedHeadset(const std::string& guid) {
-  auto headset = std::make_unique<pontabo::test::TestHeadset>(uint16_t{20330});
-  headset->hello(guid);
-  const bool listed = pontabo::test::waitUntil(
-      [&] { return CppWrapper().GetAllDeviceGuid().contains(QString::fromStdString(guid)); },
-      10000);
-  return listed ? std::move(headset) : nullptr;
-}
 
 }  // namespace
 

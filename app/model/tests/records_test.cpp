@@ -138,11 +138,26 @@ class RecordsTest : public QObject {
     QCOMPARE(other.first()->name, QStringLiteral("renamed"));
   }
 
-  void serverTagsAreThePrefixAndTheTitle() {
-    QCOMPARE(AddType::kServer + QStringLiteral("SMB"), AddType::kServerSMB);
-    QCOMPARE(AddType::kServer + QStringLiteral("WebDAVS"), AddType::kServerWebDAVS);
-    QCOMPARE(AddType::kServer + QStringLiteral("FTP"), AddType::kServerFTP);
-    QVERIFY(AddType::kServer + QStringLiteral("smb") != AddType::kServerSMB);
+  // The tags are stored in the settings and read back by other versions: each is pinned to its
+  // text, not rebuilt from the other constants.
+  void kindTagsArePinnedTexts_data() {
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("file") << AddType::kFile << QStringLiteral("addTypeFile");
+    QTest::newRow("folder") << AddType::kFolder << QStringLiteral("addTypeFolder");
+    QTest::newRow("URL") << AddType::kURL << QStringLiteral("addTypeURL");
+    QTest::newRow("server list") << AddType::kServer << QStringLiteral("addTypeServer");
+    QTest::newRow("SMB") << AddType::kServerSMB << QStringLiteral("addTypeServerSMB");
+    QTest::newRow("WebDAV") << AddType::kServerWebDAV << QStringLiteral("addTypeServerWebDAV");
+    QTest::newRow("WebDAVS") << AddType::kServerWebDAVS
+                             << QStringLiteral("addTypeServerWebDAVS");
+    QTest::newRow("FTP") << AddType::kServerFTP << QStringLiteral("addTypeServerFTP");
+    QTest::newRow("SFTP") << AddType::kServerSFTP << QStringLiteral("addTypeServerSFTP");
+  }
+  void kindTagsArePinnedTexts() {
+    QFETCH(QString, tag);
+    QFETCH(QString, text);
+    QCOMPARE(tag, text);
   }
 };
 

@@ -187,6 +187,7 @@ class ResourceAddingTest : public QObject {
     auto first = storedRecord(QStringLiteral("old name"), address, AddType::kURL);
     auto second = storedRecord(QStringLiteral("other"), address, AddType::kURL);
     StorageManager().saveResources({first, second}, AddType::kURL);
+    const size_t urlsBefore = pontabo::test::registeredUrlCount();
     QVERIFY(reloadStoredResources().isEmpty());
     const VideoList urls = StorageManager().loadResources(AddType::kURL);
     QCOMPARE(urls.size(), 2);
@@ -196,8 +197,8 @@ class ResourceAddingTest : public QObject {
     QCOMPARE(urls.at(0)->imageName, QStringLiteral("defaultUrlVideo"));
     QCOMPARE(addressesOf(loadResourceModels(AddType::kURL)), (QStringList{address, address}));
     pontabo::MutexLock lock(pontabo::resourcesMutex);
-    QCOMPARE(pontabo::urlResources->size(), size_t{1});
-    QCOMPARE(qint64{pontabo::urlResources->front().id}, urls.at(0)->lID);
+    QCOMPARE(pontabo::urlResources->size(), urlsBefore + 1);  // registered once
+    QCOMPARE(qint64{pontabo::urlResources->back().id}, urls.at(0)->lID);
   }
 
   void storedServersAreRegisteredWithTheirTitle() {
@@ -213,13 +214,17 @@ class ResourceAddingTest : public QObject {
     QCOMPARE(ftp->imageName, QStringLiteral("defaultFTP"));
     QCOMPARE(webdavs->imageName, QStringLiteral("defaultWebDAVS"));
     StorageManager().saveResources({ftp, webdavs, badPort}, AddType::kServer);
+    const size_t serversBefore = pontabo::test::registeredServerCount();
     QVERIFY(reloadStoredResources().isEmpty());
 
     const VideoList servers = StorageManager().loadResources(AddType::kServer);
     QCOMPARE(servers.size(), 3);
     pontabo::MutexLock lock(pontabo::resourcesMutex);
-    const auto& engine = *pontabo::mediaServers;
-    QCOMPARE(engine.size(), size_t{3});
+    QCOMPARE(pontabo::mediaServers->size(), serversBefore + 3);
+    // The three registered now, in stored order.
+    const std::vector<pontabo::MediaServerResource> engine(
+        pontabo::mediaServers->begin() + static_cast<std::ptrdiff_t>(serversBefore),
+        pontabo::mediaServers->end());
     const struct {
       int32_t protocol;
       const char* name;

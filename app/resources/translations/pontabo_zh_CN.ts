@@ -244,6 +244,23 @@ click the "⨁" button,then click the "Copy from Pontabo" button.</source>
         <source>Letters/digits, 20max</source>
         <translation>字母/数字，最多 20 位</translation>
     </message>
+    <!-- Settings sheet: names of the image-only buttons -->
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>显示密码</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>隐藏密码</translation>
+    </message>
     <!-- Settings cells and no-password warning -->
     <message>
         <source>Is it permitted to delete files on the PC

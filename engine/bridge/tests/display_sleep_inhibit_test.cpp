@@ -9,12 +9,15 @@
 #include <QObject>
 #include <QThread>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "CppWrapper.h"
+#include "support/isolation.h"
 #include "private_session_bus.h"
 
 namespace {
@@ -121,23 +124,34 @@ TEST_F(DisplaySleepInhibitTest, InhibitsOnceAndReleasesThatCookie) {
   EXPECT_EQ(service_.inhibits().size(), 1u);
 }
 
-// Without a session bus nothing is inhibited, nothing crashes, and the release reports failure.
-TEST(DisplaySleepWithoutBusTest, NothingHappens) {
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pontabo/bus", 1);
-  QCoreApplication app(argc, argv);
-  CppWrapper().preventSystemSleep();
-  EXPECT_FALSE(CppWrapper().recoverSleep());
-  EXPECT_FALSE(CppWrapper().recoverSleep());
-}
-
-// A bus without any screen saver: the calls fail at once.
-TEST(DisplaySleepWithoutServiceTest, NothingHappens) {
-  pontabo::test::PrivateSessionBus bus;
-  ASSERT_FALSE(bus.address().empty());
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-  QCoreApplication app(argc, argv);
-  CppWrapper().preventSystemSleep();
-  EXPECT_FALSE(CppWrapper().recoverSleep());
+// Without a session bus, or on a bus where no screen saver answers, nothing crashes, every
+// release reports failure, and the calls fail at once instead of waiting out the bus's reply
+// time-out (25 s). Each case runs in a process of its own: the bridge keeps its first bus.
+TEST(DisplaySleepWithoutScreenSaverTest, CallsFailAtOnceAndReleasesReportFailure) {
+  const struct {
+    const char* name;
+    bool bus;
+  } cases[] = {{"no session bus", false}, {"bus without a screen saver", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int status = pontabo::test::inChildProcess([&] {
+      std::optional<pontabo::test::PrivateSessionBus> bus;
+      std::string address = "unix:path=/nonexistent/pontabo/bus";
+      if (c.bus) {
+        bus.emplace();
+        ASSERT_FALSE(bus->address().empty());
+        address = bus->address();
+      }
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+      QCoreApplication app(argc, argv);
+      const auto start = std::chrono::steady_clock::now();
+      CppWrapper().preventSystemSleep();
+      EXPECT_FALSE(CppWrapper().recoverSleep());
+      EXPECT_FALSE(CppWrapper().recoverSleep());
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    });
+    EXPECT_EQ(status, 0);
+  }
 }
 
 }  // namespace

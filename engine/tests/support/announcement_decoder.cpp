@@ -2,11 +2,14 @@
 
 #include <cstring>
 
-#include "announce.h"
-
 namespace pontabo::test {
 
 namespace {
+
+// The headset player's copy of the scramble table, kept apart from the engine's so that a
+// changed byte on either side fails the tests.
+constexpr uint8_t kPlayerScrambleTable[16] = {0x5A, 0x3C, 0x96, 0xE1, 0x27, 0x8B, 0x4D, 0xF0,
+                                              0x6E, 0x19, 0xA3, 0xD5, 0x72, 0x0F, 0xC8, 0xB4};
 
 class Cursor {
  public:
@@ -58,7 +61,7 @@ std::optional<std::vector<uint8_t>> announcementPayload(const std::vector<uint8_
   header.i32(&length);
   if (length < 0 || static_cast<size_t>(length) != frame.size() - 8) return std::nullopt;
   std::vector<uint8_t> payload(frame.begin() + 8, frame.end());
-  for (size_t i = 0; i < payload.size(); ++i) payload[i] ^= kAnnounceScrambleTable[i % 16];
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] ^= kPlayerScrambleTable[i % 16];
   return payload;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The headset's side of the discovery announcement, written from the wire format alone (not
-// with the engine's archive): check the frame, undo the scramble, read the payload fields.
+// with the engine's archive or its scramble table): check the frame, undo the scramble with
+// the player's table, read the payload fields.
 
 #include <cstdint>
 #include <optional>

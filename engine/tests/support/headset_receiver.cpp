@@ -14,6 +14,10 @@ namespace pontabo::test {
 
 HeadsetReceiver::HeadsetReceiver(uint16_t port)
     : fd_(headsetSocket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP)) {
+  if (!enableKernelStamps(fd_)) {
+    ::close(fd_);
+    throw std::runtime_error("no kernel stamps for the headset receiver");
+  }
   sockaddr_in any{};
   any.sin_family = AF_INET;
   any.sin_port = htons(port);
@@ -32,11 +36,10 @@ std::optional<Datagram> HeadsetReceiver::receive(Millis timeout) {
   Datagram d;
   d.bytes.resize(65536);
   sockaddr_in from{};
-  socklen_t fromLength = sizeof from;
-  const ssize_t n = ::recvfrom(fd_, d.bytes.data(), d.bytes.size(), 0,
-                               reinterpret_cast<sockaddr*>(&from), &fromLength);
-  d.arrival = Clock::now();
-  if (n < 0) return std::nullopt;
+  unsigned fromLength = sizeof from;
+  const ssize_t n = receiveStamped(fd_, d.bytes.data(), d.bytes.size(), 0, &d.arrival, &from,
+                                   &fromLength);
+  if (n < 0 || d.arrival == Stamp::zero()) return std::nullopt;
   d.bytes.resize(static_cast<size_t>(n));
   char ip[INET_ADDRSTRLEN] = {};
   ::inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);

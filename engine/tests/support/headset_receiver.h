@@ -1,13 +1,15 @@
 #pragma once
 
 // A UDP socket in the headset namespace that listens where headsets wait for the Mac's
-// announcement (any address, port 16008), with the arrival time of every datagram.
+// announcement (any address, port 16008), with the kernel's arrival stamp of every datagram.
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "kernel_stamp.h"
 
 namespace pontabo::test {
 
@@ -17,7 +19,7 @@ using Millis = std::chrono::milliseconds;
 struct Datagram {
   std::vector<uint8_t> bytes;
   std::string source;  // "a.b.c.d:port" of the sender
-  Clock::time_point arrival;
+  Stamp arrival;  // stamped by the kernel as the datagram came in
 };
 
 class HeadsetReceiver {

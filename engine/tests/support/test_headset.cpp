@@ -197,6 +197,10 @@ namespace {
 // A socket in the headset namespace connected to the engine's address on `port`.
 int connectToEngine(uint16_t port, int receiveBuffer) {
   const int fd = headsetSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!enableKernelStamps(fd)) {
+    ::close(fd);
+    throw std::runtime_error("no kernel stamps for the test headset");
+  }
   if (receiveBuffer > 0) {
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   }
@@ -237,12 +241,16 @@ bool TestHeadset::fill(size_t size, std::chrono::steady_clock::time_point deadli
     if (left.count() <= 0) return false;
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) < 1) continue;
-    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    Stamp stamp{};
+    const ssize_t n = receiveStamped(fd_, chunk, sizeof chunk, MSG_DONTWAIT, &stamp);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
       closed_ = true;
       return false;
     }
-    if (n > 0) buffer_.insert(buffer_.end(), chunk, chunk + n);
+    if (n > 0) {
+      buffer_.insert(buffer_.end(), chunk, chunk + n);
+      lastArrival_ = stamp;
+    }
   }
   return true;
 }
@@ -259,6 +267,8 @@ std::optional<Frame> TestHeadset::readFrame(int timeoutMs) {
   frame.type = loadAt<uint32_t>(buffer_, 8);
   frame.version = loadAt<int32_t>(buffer_, 12);
   frame.body.assign(buffer_.begin() + 16, buffer_.begin() + static_cast<std::ptrdiff_t>(total));
+  frame.bytes.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(total));
+  frame.arrival = lastArrival_;
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(total));
   return frame;
 }
@@ -287,6 +297,16 @@ bool TestHeadset::waitClosed(int timeoutMs) {
 bool TestHeadset::quietFor(int ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   return !fill(buffer_.size() + 1, deadline) && !closed_ && buffer_.empty();
+}
+
+bool TestHeadset::quietThenAnswered(int ms, int32_t failingPathId) {
+  if (!quietFor(ms)) return false;
+  const uint64_t id = nextBarrierId_++;
+  send(openFileRequest(id, failingPathId, 0));
+  const std::optional<Frame> frame = readFrame(10000);
+  if (!frame) return false;
+  const std::optional<FileData> data = fileDataOf(*frame);
+  return data && data->transferId == id && data->offset == 0 && data->count == 0;
 }
 
 uint8_t patternByte(int64_t offset) {

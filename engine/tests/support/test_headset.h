@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel_stamp.h"
 #include "threads.h"
 
 namespace pontabo::test {
@@ -60,6 +61,9 @@ struct Frame {
   uint32_t type = 0;
   int32_t version = 0;
   std::vector<uint8_t> body;  // after the version
+  std::vector<uint8_t> bytes;  // the whole frame as it came
+  // The kernel's stamp of the receive that brought the frame's last byte.
+  Stamp arrival{};
 };
 
 struct FileData {
@@ -111,6 +115,11 @@ class TestHeadset {
   bool waitClosed(int timeoutMs);
   // true when nothing at all arrives within the time.
   bool quietFor(int ms);
+  // An absence check that proves something on a slow machine: nothing arrives for `ms`, and
+  // then an OpenFile of `failingPathId` (a listed file that cannot be streamed) is answered
+  // by its open-failure message with nothing before it: whatever the engine still had to
+  // send would have come first. Each call uses a transfer id of its own.
+  bool quietThenAnswered(int ms, int32_t failingPathId);
 
  private:
   // Fills the buffer up to `size` bytes; false on time-out or close.
@@ -119,6 +128,8 @@ class TestHeadset {
   int fd_ = -1;
   std::vector<uint8_t> buffer_;
   bool closed_ = false;
+  Stamp lastArrival_{};
+  uint64_t nextBarrierId_ = 0xBA77000000000000u;
 };
 
 // A shared folder in a temporary directory, registered as a resource; the files made in it
