@@ -1,12 +1,42 @@
-// Disconnecting a headset. A soft disconnect parks the socket instead of closing it, so a
-// descriptor that another thread read under devicesMutex stays valid while it is used; the
-// parked socket is closed at the device's next disconnect.
+// Disconnecting and forgetting headsets. A soft disconnect parks the socket instead of closing
+// it, so a descriptor that another thread read under devicesMutex stays valid while it is used;
+// the parked socket is closed at the device's next disconnect, or when the device is freed.
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "device.h"
+#include "engine_state.h"
+#include "receive_budget.h"
+#include "session_limits.h"
 
 namespace pontabo {
+
+namespace {
+
+std::atomic<uint64_t> lastDeviceSerial{0};
+uint64_t disconnects GUARDED_BY(devicesMutex) = 0;
+
+// Frees a device that no thread uses any more.
+void destroy(Device* device) REQUIRES(devicesMutex) {
+  releaseReceiveBuffer(device);
+  if (device->parkedSocket != -1) ::close(device->parkedSocket);
+  if (device->socket != -1) ::close(device->socket);
+  delete device;
+}
+
+void forget(Device* device) REQUIRES(devicesMutex) {
+  auto& list = *devices;
+  list.erase(std::find(list.begin(), list.end(), device));
+  device->forgotten = true;
+  if (device->pins == 0) destroy(device);
+}
+
+}  // namespace
+
+Device::Device() : serial(++lastDeviceSerial) {}
 
 Device::~Device() {
   for (Transfer* transfer : transfers) delete transfer;
@@ -25,15 +55,44 @@ void disconnectDevice(Device* device, bool hard) {
       transfer->state = kTransferCloseRequested;
     }
   }
-  device->rxBuffer.clear();
+  releaseReceiveBuffer(device);
+  device->unservedOpens.clear();  // answers for a connection that has gone
   if (device->parkedSocket != -1) ::close(device->parkedSocket);
   if (hard) {
     if (device->socket != -1) ::close(device->socket);
     device->parkedSocket = -1;
   } else {
     device->parkedSocket = device->socket;
+    device->disconnectedAt = ++disconnects;
   }
   device->socket = -1;
+}
+
+void pinDevice(Device* device) { ++device->pins; }
+
+void unpinDevice(Device* device) {
+  MutexLock lock(devicesMutex);
+  if (--device->pins == 0 && device->forgotten) destroy(device);
+}
+
+Device* pinDeviceAt(size_t index) {
+  MutexLock lock(devicesMutex);
+  if (index >= devices->size()) return nullptr;
+  Device* device = (*devices)[index];
+  pinDevice(device);
+  return device;
+}
+
+bool makeRoomForDevice() {
+  if (devices->size() < currentSessionLimits().devices) return true;
+  Device* longest = nullptr;
+  for (Device* device : *devices) {
+    if (device->socket != -1 || device->banned != 0) continue;
+    if (longest == nullptr || device->disconnectedAt < longest->disconnectedAt) longest = device;
+  }
+  if (longest == nullptr) return false;
+  forget(longest);
+  return true;
 }
 
 }  // namespace pontabo

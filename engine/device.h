@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "records.h"
 
 namespace pontabo {
@@ -8,5 +10,17 @@ namespace pontabo {
 // buffer is emptied, the socket is parked. Hard (shutdown): every transfer is closed at once
 // and both sockets are closed.
 void disconnectDevice(Device* device, bool hard) REQUIRES(devicesMutex);
+
+// A thread that goes on using a device after releasing devicesMutex pins it first and unpins
+// it when done; a device the registry forgets meanwhile is freed by the last unpin.
+void pinDevice(Device* device) REQUIRES(devicesMutex);
+void unpinDevice(Device* device) EXCLUDES(devicesMutex);
+// The device at `index` of the registry, pinned; null past the end.
+Device* pinDeviceAt(size_t index) EXCLUDES(devicesMutex);
+
+// Makes room in the registry for one more device: below the bound nothing is done; at it, the
+// device that has been disconnected longest and is not banned is forgotten. false when every
+// device is connected or banned (the new one must not be added).
+bool makeRoomForDevice() REQUIRES(devicesMutex);
 
 }  // namespace pontabo

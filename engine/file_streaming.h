@@ -22,5 +22,7 @@ bool pumpDeviceTransfers(Device* device, bool priorityOnly) EXCLUDES(devicesMute
 
 // Writes the 36-byte FileData header into the front of the chunk and sets its total.
 void writeFileDataHeader(Chunk& chunk, uint64_t transferId);
+// Writes a 36-byte FileData header (the open-failure message with offset 0 and count 0).
+void writeFileDataHeader(uint8_t* header, uint64_t transferId, int64_t offset, int32_t count);
 
 }  // namespace pontabo

@@ -1,6 +1,8 @@
 #include "listed_files.h"
 
-#include "immortal.h"
+#include <algorithm>
+
+#include "engine_state.h"
 
 namespace pontabo {
 
@@ -18,6 +20,13 @@ std::optional<uint32_t> listedFileResource(uint32_t pathId) {
   const auto it = listedFiles->find(pathId);
   if (it == listedFiles->end()) return std::nullopt;
   return it->second;
+}
+
+bool isSharedFile(uint32_t pathId) {
+  const std::optional<uint32_t> resource = listedFileResource(pathId);
+  if (!resource) return false;
+  return std::any_of(folderResources->begin(), folderResources->end(),
+                     [&](const FileFolderResource& r) { return r.id == *resource; });
 }
 
 }  // namespace pontabo

@@ -21,5 +21,7 @@ using ListedFiles = std::unordered_map<uint32_t, uint32_t>;  // file path id -> 
 void publishListedFiles(ListedFiles files) EXCLUDES(listedFilesMutex);
 // The resource that a listed file lies below, or nothing when the id names no listed file.
 std::optional<uint32_t> listedFileResource(uint32_t pathId) EXCLUDES(listedFilesMutex);
+// true when the id names a listed file below a resource that is still shared.
+bool isSharedFile(uint32_t pathId) REQUIRES(resourcesMutex) EXCLUDES(listedFilesMutex);
 
 }  // namespace pontabo

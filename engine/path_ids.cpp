@@ -69,6 +69,11 @@ std::string getPathById(uint32_t id) {
   return *(*pathsById)[id - 1];
 }
 
+uint32_t highestPathId() {
+  MutexLock lock(pathIdsMutex);
+  return static_cast<uint32_t>(pathsById->size());
+}
+
 void setCachedFileSize(const std::string& path, int64_t size) {
   const uint32_t id = existingPathId(path);
   MutexLock lock(sizeCacheMutex);

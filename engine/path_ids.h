@@ -25,6 +25,8 @@ void getPathIds(const std::vector<HashedText>& paths, std::vector<uint32_t>& ids
     EXCLUDES(pathIdsMutex);
 // "" for an id that has no path.
 std::string getPathById(uint32_t id) EXCLUDES(pathIdsMutex);
+// The greatest id given out so far (ids are dense from 1), 0 before the first.
+uint32_t highestPathId() EXCLUDES(pathIdsMutex);
 
 void setCachedFileSize(const std::string& path, int64_t size) EXCLUDES(sizeCacheMutex);
 // The same for paths that have these ids, under one lock.

@@ -6,12 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <vector>
 
+#include "delete_files.h"
 #include "device.h"
 #include "engine.h"
+#include "receive_budget.h"
 #include "session_protocol.h"
 #include "thread_protocol.h"
 
@@ -45,23 +46,45 @@ int buildReadSet(fd_set& set) EXCLUDES(devicesMutex, pendingMutex) {
   return highest;
 }
 
-// What a device's receive buffer may hold: one request of the greatest length that is still
-// incomplete, and one receive.
-constexpr size_t kMaxReceiveBuffer = 8 + static_cast<size_t>(kMaxRequestBytes) + kReceiveBytes;
+// A buffer that held a big request gives its memory back once that is done with.
 constexpr size_t kKeptReceiveBuffer = 65536;
-
-// Grows the buffer geometrically, but never past kMaxReceiveBuffer: processDeviceMessages
-// refuses any frame longer than the limit before its bytes arrive.
-void append(std::vector<uint8_t>& rx, const uint8_t* bytes, size_t size) {
-  const size_t needed = rx.size() + size;
-  if (needed > rx.capacity()) {
-    rx.reserve(std::min(std::max(needed, 2 * rx.capacity()), kMaxReceiveBuffer));
-  }
-  rx.insert(rx.end(), bytes, bytes + size);
-}
 
 bool isStillOpen(ssize_t received) {
   return received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
+
+// Appends received bytes and carries out the requests they complete. A DeleteFiles request
+// is carried out without devicesMutex, before the requests that follow it. false when the
+// reading of this device ends.
+bool carryOutReceived(Device* device, int fd, const uint8_t* bytes, size_t size)
+    EXCLUDES(devicesMutex) {
+  bool appended = false;
+  for (;;) {
+    bool intact = true;
+    bool deleting = false;
+    {
+      MutexLock lock(devicesMutex);
+      if (device->socket != fd) return false;  // dropped or replaced meanwhile: stale bytes
+      if (!appended) {
+        // A buffer that would pass the budget of all receive buffers ends the connection, as
+        // a frame longer than any request does.
+        intact = appendReceived(device, bytes, size);
+        appended = true;
+      }
+      intact = intact && processDeviceMessages(device);
+      recountReceiveBuffer(device);
+      if (!intact) {
+        disconnectDevice(device, false);
+      } else if (device->rxBuffer.empty() &&
+                 device->rxBuffer.capacity() > kKeptReceiveBuffer) {
+        releaseReceiveBuffer(device);
+      }
+      deleting = !device->deleteRequests.empty();
+    }
+    if (deleting) runDeleteRequests(device);
+    if (!intact) return false;
+    if (!deleting) return true;
+  }
 }
 
 // Drains the socket in receives of 1 KiB, carrying out each request as soon as it is complete.
@@ -78,16 +101,7 @@ void readDevice(Device* device, int fd, const ThreadFlag* stop) EXCLUDES(devices
       return;
     }
     receivedAny = true;
-    MutexLock lock(devicesMutex);
-    if (device->socket != fd) return;  // dropped or replaced meanwhile: the bytes are stale
-    append(device->rxBuffer, buffer, static_cast<size_t>(received));
-    if (!processDeviceMessages(device)) {
-      disconnectDevice(device, false);
-      return;
-    }
-    if (device->rxBuffer.empty() && device->rxBuffer.capacity() > kKeptReceiveBuffer) {
-      std::vector<uint8_t>().swap(device->rxBuffer);  // a big request is done with
-    }
+    if (!carryOutReceived(device, fd, buffer, static_cast<size_t>(received))) return;
   }
 }
 
@@ -100,8 +114,11 @@ void readDevices(const fd_set& ready, const ThreadFlag* stop) EXCLUDES(devicesMu
       if (i >= devices->size()) return;
       device = (*devices)[i];
       fd = device->socket;
+      if (!isWatched(fd, ready)) continue;
+      pinDevice(device);
     }
-    if (isWatched(fd, ready)) readDevice(device, fd, stop);
+    readDevice(device, fd, stop);
+    unpinDevice(device);
   }
 }
 
@@ -115,7 +132,9 @@ void retireSocket(Device* device) REQUIRES(devicesMutex) {
   device->socket = -1;
 }
 
-void attach(const PendingConnection& connection, const Hello& hello)
+// false when the registry is full of connected and banned devices: the connection is not
+// taken.
+bool attach(const PendingConnection& connection, const Hello& hello)
     REQUIRES(pendingMutex) EXCLUDES(devicesMutex) {
   MutexLock lock(devicesMutex);
   Device* device = nullptr;
@@ -126,6 +145,7 @@ void attach(const PendingConnection& connection, const Hello& hello)
     }
   }
   if (device == nullptr) {
+    if (!makeRoomForDevice()) return false;
     device = new Device();
     device->guid = hello.guid;
     device->banned = 0;
@@ -139,8 +159,11 @@ void attach(const PendingConnection& connection, const Hello& hello)
   device->peer = connection.peer;
   device->port = connection.port;
   device->name = hello.name;
-  device->rxBuffer.clear();  // a new stream: nothing of the old one may frame its requests
+  // A new stream: nothing of the old one may frame its requests or be answered on it.
+  releaseReceiveBuffer(device);
+  device->unservedOpens.clear();
   device->needsCatalogue = 1;
+  return true;
 }
 
 // One receive per ready connection: its hello, or its end.
@@ -162,10 +185,8 @@ void readPendingConnections(const fd_set& ready) EXCLUDES(pendingMutex) {
     bool attached = false;
     if (received >= 1) {
       const Hello hello = parseHello(buffer, static_cast<size_t>(received));
-      if (hello.magic == kHelloMagic) {
-        attach(connection, hello);  // bytes after the hello are dropped
-        attached = true;
-      }
+      // Bytes after the hello are dropped.
+      if (hello.magic == kHelloMagic) attached = attach(connection, hello);
     }
     if (!attached) ::close(connection.fd);
     pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));

@@ -3,11 +3,12 @@
 // The records that the engine's threads share: sockets, shared resources, headsets, their
 // file transfers and the chunk buffers that carry file data from the reader to the sender.
 //
-// Ownership: Device objects are created by the first hello of their guid and live until
-// shutdownEngine; they never move, so a thread may keep a Device* after releasing
-// devicesMutex. Transfers belong to their Device and are only ever appended. A Chunk has
-// exactly one holder at a time: the pool, the reader filling it, a transfer's queue, or the
-// sender sending it.
+// Ownership: Device objects are created by the first hello of their guid; they never move. A
+// thread that goes on using a Device* after releasing devicesMutex pins it (device.h), and a
+// device that the registry forgets is freed only once no thread has it pinned. Transfers
+// belong to their Device; outside devicesMutex only the reader thread holds them, and only the
+// reader frees a finished one. A Chunk has exactly one holder at a time: the pool, the reader
+// filling it, a transfer's queue, or the sender sending it.
 
 #include <netinet/in.h>
 
@@ -71,6 +72,7 @@ struct Chunk {
   int64_t offset = 0;  // file offset of the data
   int32_t count = 0;   // data bytes; 0 for the open-failure message
   int32_t total = 0;   // bytes to send: 36 + count
+  uint64_t owner = 0;  // serial of the device it was taken for, 0 for none (chunk_pool.h)
 };
 
 // At most this many chunks (1 MiB each) exist at once, so that headsets which widen their
@@ -78,6 +80,10 @@ struct Chunk {
 // headsets streaming with 32 MiB windows hold about 130; at the limit the reader waits until
 // the sender has sent or dropped chunks.
 inline constexpr size_t kMaxChunks = 512;
+// At most this many chunks are held for one device (its queues, and what the reader and sender
+// hold for it), so that one headset cannot take the budget from the others: at least four
+// headsets each get their share.
+inline constexpr size_t kMaxChunksPerDevice = kMaxChunks / 4;
 // At most this many chunks wait in one transfer's queue, so that one stalled transfer cannot
 // take the whole budget from the others. A headset that keeps up has at most its window
 // (about 30 MiB) queued; the reader goes on with a full transfer once the sender has sent
@@ -105,16 +111,25 @@ class Transfer {
   Transfer& operator=(const Transfer&) = delete;
   ~Transfer();
 
-  // Closes any open file, then sizes and opens `path` for reading and sets the first window.
-  // The path itself is stored by the OpenFile request, so that a newer request that comes in
-  // while an older one is being opened is never overwritten.
+  // Closes any open file, then sizes and opens `path` for reading (file stays null when it
+  // cannot be). The path itself is stored by the OpenFile request, so that a newer request
+  // that comes in while an older one is being opened is never overwritten.
   void open(const std::string& path) EXCLUDES(mutex);
-  // Closes the file, zeroes size and positions, and returns every queued chunk to the pool.
+  // The first window of a file just opened: from 0, 10 MiB ahead (30 MiB with priority),
+  // capped at the size. Set together with the state that makes the transfer stream, so that
+  // every UpdateWindow from then on applies to it.
+  void beginWindow() REQUIRES(mutex);
+  // Closes the file, zeroes size and positions, drops an owed open-failure message and
+  // returns every queued chunk to the pool.
   void close() EXCLUDES(mutex);
   // Returns every queued chunk to the pool.
   void dropQueuedChunks() EXCLUDES(mutex);
   // The same, for a caller that already holds the transfer's mutex.
   void returnQueuedChunks() REQUIRES(mutex);
+  // The record will never send anything again: closed, with nothing queued or owed.
+  bool finished() const REQUIRES(mutex) {
+    return state == kTransferClosed && queue.empty() && !failurePending;
+  }
 
   Mutex mutex;
   uint64_t id GUARDED_BY(mutex) = 0;
@@ -127,21 +142,29 @@ class Transfer {
   int32_t priority GUARDED_BY(mutex) = 0;
   // Counts OpenFile requests, so that the reader can tell whether one came in while it opened.
   uint64_t openRequests GUARDED_BY(mutex) = 0;
+  // The open failed: the sender owes the headset the open-failure message, which needs no
+  // chunk (it is written when it is sent).
+  bool failurePending GUARDED_BY(mutex) = false;
   std::deque<Chunk*> queue GUARDED_BY(mutex);
 
   // Reader thread only.
   FILE* file = nullptr;
   int64_t readPos = 0;
+  // The OpenFile (openRequests) whose file was found openable while no chunk could be had: it
+  // waits for a chunk without holding the file, and is not opened again until one is free.
+  uint64_t openedWithoutChunk = 0;
 };
 
-// Room reserved in a device's transfer list, so that appending never moves it. A device never
-// holds more records than this: once the list is full, an OpenFile for a new transfer id takes
-// over a record that has finished (see session_requests.cpp) or is ignored.
-inline constexpr size_t kMaxTransfersPerDevice = 100000;
+// The items of one DeleteFiles request (count, then the path ids): bytes[from, to).
+struct DeleteRequest {
+  std::vector<uint8_t> bytes;
+  size_t from = 0;
+  size_t to = 0;
+};
 
 // One headset, by guid. Every field is guarded by devicesMutex.
 struct Device {
-  Device() { transfers.reserve(kMaxTransfersPerDevice); }
+  Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
   ~Device();
@@ -157,12 +180,32 @@ struct Device {
   sockaddr_in peer GUARDED_BY(devicesMutex){};
   uint16_t port GUARDED_BY(devicesMutex) = 0;  // network byte order, as in the socket address
   std::vector<uint8_t> rxBuffer GUARDED_BY(devicesMutex);
+  // The part of the shared receive budget that rxBuffer's memory holds (receive_budget.h).
+  size_t rxCounted GUARDED_BY(devicesMutex) = 0;
+  // The live transfers in creation order; the reader frees finished ones (read_thread.cpp).
+  // The list may move when it grows: threads copy it under devicesMutex.
   std::vector<Transfer*> transfers GUARDED_BY(devicesMutex);
   // The record of each transfer id (ids are unique within a device), so that a request finds
   // its transfer without walking the list. Only the receiver changes transfer ids.
   std::unordered_map<uint64_t, Transfer*> transfersById GUARDED_BY(devicesMutex);
   // Where the search for a finished record to take over starts once the list is full.
   size_t reuseCursor GUARDED_BY(devicesMutex) = 0;
+  // The transfer ids of OpenFile requests that no record serves, each owed the open-failure
+  // message (sent by the sender, in order).
+  std::deque<uint64_t> unservedOpens GUARDED_BY(devicesMutex);
+  // DeleteFiles requests waiting for the receiver, which carries them out after it has
+  // released devicesMutex (delete_files.h).
+  std::vector<DeleteRequest> deleteRequests GUARDED_BY(devicesMutex);
+
+  // Unique for the life of the process; the chunk pool counts each device's chunks by it.
+  const uint64_t serial;
+  // When the device was last disconnected, as a count of disconnects: the smallest among the
+  // disconnected devices is the one disconnected longest.
+  uint64_t disconnectedAt GUARDED_BY(devicesMutex) = 0;
+  // Threads that use the device after releasing devicesMutex, and whether the registry has
+  // forgotten it (the last thread to unpin a forgotten device frees it).
+  int32_t pins GUARDED_BY(devicesMutex) = 0;
+  bool forgotten GUARDED_BY(devicesMutex) = false;
 };
 
 // An accepted connection whose hello has not been read yet.

@@ -5,6 +5,7 @@
 #include <sys/select.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "chunk_pool.h"
 #include "device.h"
 #include "engine.h"
+#include "file_streaming.h"
 #include "thread_protocol.h"
 
 namespace pontabo {
@@ -63,13 +65,11 @@ void dropConnection(Device* device, int fd) EXCLUDES(devicesMutex) {
 }
 
 struct DeviceView {
-  Device* device = nullptr;
+  Device* device = nullptr;  // pinned while the pass serves it
   int fd = -1;
   bool banned = false;
   bool needsCatalogue = false;
   uint32_t lastBannedNoticeMs = 0;
-  Transfer* const* transfers = nullptr;
-  size_t transferCount = 0;
 };
 
 // Takes the catalogue send from the device's flag before the frame is copied, so that a
@@ -94,44 +94,93 @@ bool sendCatalogue(const DeviceView& view, const ThreadFlag* stop) {
   return true;
 }
 
-// The first chunk in the transfer's queue that may go now; stale chunks in front of it go
-// back to the pool.
-Chunk* takeSendableChunk(Transfer* transfer, const ThreadFlag* stop) EXCLUDES(transfer->mutex) {
+// One message of one transfer: a chunk, or (chunk null) the open-failure message.
+struct Outgoing {
+  Chunk* chunk = nullptr;
+  uint64_t failedTransfer = 0;
+};
+
+// Open-failure messages sent in one pass to one device, at most.
+constexpr size_t kAnswersPerPass = 1024;
+
+// The transfer's next message, if one may go now: its open-failure message, which is owed
+// whatever its window, else the first chunk in its queue inside the window; stale chunks in
+// front of that go back to the pool.
+bool takeMessage(Transfer* transfer, Outgoing& message, const ThreadFlag* stop)
+    EXCLUDES(transfer->mutex) {
   MutexLock lock(transfer->mutex);
-  if (transfer->seekPending != 0) return nullptr;
+  if (transfer->failurePending) {
+    transfer->failurePending = false;
+    message = Outgoing{nullptr, transfer->id};
+    return true;
+  }
+  if (transfer->seekPending != 0) return false;
   auto& queue = transfer->queue;
   while (!queue.empty() && !stopRequested(stop)) {
     Chunk* chunk = queue.front();
     queue.pop_front();
     if (chunk == nullptr) continue;
-    if (chunk->count == 0) return chunk;  // the open-failure message
     if (chunk->offset >= transfer->sendPos && chunk->offset < transfer->windowEnd) {
       transfer->sendPos = chunk->offset + chunk->count;
-      return chunk;
+      message = Outgoing{chunk, 0};
+      return true;
     }
     ChunkPool::put(chunk);
   }
-  return nullptr;
+  return false;
 }
 
-// At most one chunk per transfer, so a device's transfers share its connection in turns.
+// Under devicesMutex, so that the device's records stay while they are looked at: at most one
+// message per transfer, so a device's transfers share its connection in turns; then the
+// answers owed to OpenFile requests that no record serves.
+void collect(Device* device, std::vector<Outgoing>& messages, std::vector<uint8_t>& answers,
+             const ThreadFlag* stop) REQUIRES(devicesMutex) {
+  for (Transfer* transfer : device->transfers) {
+    if (stopRequested(stop)) return;
+    Outgoing message;
+    if (transfer != nullptr && takeMessage(transfer, message, stop)) messages.push_back(message);
+  }
+  auto& owed = device->unservedOpens;
+  for (size_t n = 0; n < kAnswersPerPass && !owed.empty(); ++n) {
+    uint8_t failure[kChunkHeaderBytes];
+    writeFileDataHeader(failure, owed.front(), 0, 0);
+    answers.insert(answers.end(), failure, failure + kChunkHeaderBytes);
+    owed.pop_front();
+  }
+}
+
+Sent sendMessage(int fd, const Outgoing& message, const ThreadFlag* stop) {
+  if (message.chunk != nullptr) {
+    return sendAll(fd, message.chunk->data.get(), static_cast<size_t>(message.chunk->total),
+                   kDataLoop, stop);
+  }
+  uint8_t failure[kChunkHeaderBytes];
+  writeFileDataHeader(failure, message.failedTransfer, 0, 0);
+  return sendAll(fd, failure, sizeof failure, kDataLoop, stop);
+}
+
 void sendFileData(const DeviceView& view, const ThreadFlag* stop) {
-  std::vector<Chunk*> taken;
-  for (size_t i = 0; i < view.transferCount && !stopRequested(stop); ++i) {
-    Transfer* transfer = view.transfers[i];
-    if (transfer == nullptr) continue;
-    if (Chunk* chunk = takeSendableChunk(transfer, stop)) taken.push_back(chunk);
+  std::vector<Outgoing> messages;
+  std::vector<uint8_t> answers;
+  {
+    MutexLock lock(devicesMutex);
+    collect(view.device, messages, answers, stop);
   }
   bool sentAny = false;
-  for (Chunk* chunk : taken) {
-    const Sent result = sendAll(view.fd, chunk->data.get(), static_cast<size_t>(chunk->total),
-                                kDataLoop, stop);
-    if (result == Sent::Failed) {
-      dropConnection(view.device, view.fd);
-      break;
-    }
-    if (result == Sent::Stopped) break;
-    sentAny = true;
+  bool failed = false;
+  std::vector<Chunk*> taken;
+  for (const Outgoing& message : messages) {
+    if (message.chunk != nullptr) taken.push_back(message.chunk);
+    if (failed) continue;
+    const Sent result = sendMessage(view.fd, message, stop);
+    failed = result != Sent::Done;
+    if (result == Sent::Failed) dropConnection(view.device, view.fd);
+    sentAny = sentAny || result == Sent::Done;
+  }
+  if (!failed && !answers.empty()) {
+    const Sent result = sendAll(view.fd, answers.data(), answers.size(), kDataLoop, stop);
+    if (result == Sent::Failed) dropConnection(view.device, view.fd);
+    sentAny = sentAny || result == Sent::Done;
   }
   if (!sentAny) sleepMillis(kNothingSentSleepMs);
   ChunkPool::putAll(taken);
@@ -177,6 +226,7 @@ int buildWriteSet(fd_set& set) EXCLUDES(devicesMutex) {
 struct Unwritable {
   int fd = -1;
   uint32_t sinceMs = 0;
+  uint64_t serial = 0;  // a device freed and another made at its address is not the same
 };
 using UnwritableDevices = std::unordered_map<Device*, Unwritable>;
 
@@ -190,30 +240,46 @@ void dropLongUnwritable(const fd_set& writable, UnwritableDevices& unwritable)
       unwritable.erase(device);
       continue;
     }
-    const auto [it, added] = unwritable.try_emplace(device, Unwritable{fd, now});
+    const Unwritable since{fd, now, device->serial};
+    const auto [it, added] = unwritable.try_emplace(device, since);
     if (added) continue;
-    if (it->second.fd != fd) {
-      it->second = Unwritable{fd, now};
+    if (it->second.fd != fd || it->second.serial != device->serial) {
+      it->second = since;
     } else if (now - it->second.sinceMs >= kUnwritableLimitMs) {
       disconnectDevice(device, false);
       unwritable.erase(it);
     }
   }
+  // Devices the registry has forgotten.
+  if (unwritable.size() <= devices->size()) return;
+  for (auto it = unwritable.begin(); it != unwritable.end();) {
+    const bool listed = std::find(devices->begin(), devices->end(), it->first) != devices->end();
+    it = listed ? std::next(it) : unwritable.erase(it);
+  }
 }
 
+// The device at `index`, pinned; false past the end.
 bool viewDevice(size_t index, DeviceView& view) EXCLUDES(devicesMutex) {
   MutexLock lock(devicesMutex);
   if (index >= devices->size()) return false;
   Device* device = (*devices)[index];
+  pinDevice(device);
   view.device = device;
   view.fd = device->socket;
   view.banned = device->banned != 0;
   view.needsCatalogue = device->needsCatalogue >= 1;
   view.lastBannedNoticeMs = device->lastBannedNoticeMs;
-  // The list never grows past its reserved room, so these entries stay where they are.
-  view.transfers = device->transfers.data();
-  view.transferCount = device->transfers.size();
   return true;
+}
+
+void serveDevice(const DeviceView& view, const fd_set& ready, const ThreadFlag* stop) {
+  if (view.fd < 0 || view.fd >= FD_SETSIZE || !FD_ISSET(view.fd, &ready)) return;
+  if (view.banned) {
+    sendBannedNotice(view, stop);
+    return;
+  }
+  if (view.needsCatalogue && sendCatalogue(view, stop)) return;
+  sendFileData(view, stop);
 }
 
 void sendPass(const ThreadFlag* stop, UnwritableDevices& unwritable) {
@@ -231,13 +297,8 @@ void sendPass(const ThreadFlag* stop, UnwritableDevices& unwritable) {
   if (count == 0) return;
   DeviceView view;
   for (size_t i = 0; !stopRequested(stop) && viewDevice(i, view); ++i) {
-    if (view.fd < 0 || view.fd >= FD_SETSIZE || !FD_ISSET(view.fd, &ready)) continue;
-    if (view.banned) {
-      sendBannedNotice(view, stop);
-      continue;
-    }
-    if (view.needsCatalogue && sendCatalogue(view, stop)) continue;
-    sendFileData(view, stop);
+    serveDevice(view, ready, stop);
+    unpinDevice(view.device);
   }
 }
 

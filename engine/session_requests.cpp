@@ -3,42 +3,32 @@
 // receiver thread with devicesMutex held.
 //
 // A headset names files by path id, and ids live as long as the process. Files are opened and
-// deleted only while the current catalogue lists them below a resource that is still shared;
-// any other id is treated like an id without a path.
-
-#include <unistd.h>
+// deleted only while the current catalogue lists them below a resource that is still shared.
+// Every OpenFile that is not served (any other id, or no room for another record) is answered
+// with the open-failure message and makes no record.
 
 #include <algorithm>
 #include <cstring>
 
 #include "chunk_pool.h"
+#include "delete_files.h"
 #include "engine_state.h"
 #include "listed_files.h"
 #include "path_ids.h"
+#include "session_limits.h"
 #include "session_protocol.h"
 
 namespace pontabo {
 
 namespace {
 
-bool isSharedFile(int32_t pathId) REQUIRES(resourcesMutex) {
-  const std::optional<uint32_t> resource = listedFileResource(static_cast<uint32_t>(pathId));
-  if (!resource) return false;
-  return std::any_of(folderResources->begin(), folderResources->end(),
-                     [&](const FileFolderResource& r) { return r.id == *resource; });
-}
-
 // The path of a shared file, "" for any other id.
 std::string sharedFilePath(int32_t pathId) {
   {
     MutexLock lock(resourcesMutex);
-    if (!isSharedFile(pathId)) return {};
+    if (!isSharedFile(static_cast<uint32_t>(pathId))) return {};
   }
   return getPathById(static_cast<uint32_t>(pathId));
-}
-
-bool deletingAllowed(const Device* device) REQUIRES(devicesMutex) {
-  return deletable.load(std::memory_order_acquire) != 0 && device->banned == 0;
 }
 
 Transfer* findTransfer(Device* device, uint64_t id) REQUIRES(devicesMutex) {
@@ -46,13 +36,9 @@ Transfer* findTransfer(Device* device, uint64_t id) REQUIRES(devicesMutex) {
   return it == device->transfersById.end() ? nullptr : it->second;
 }
 
-// A record that will never again send anything: closed, or never opened for lack of a path,
-// with nothing queued.
 bool isFinished(Transfer* transfer) EXCLUDES(transfer->mutex) {
   MutexLock lock(transfer->mutex);
-  const bool idle = transfer->state == kTransferClosed ||
-                    (transfer->state == kTransferOpenRequested && transfer->path.empty());
-  return idle && transfer->queue.empty();
+  return transfer->finished();
 }
 
 // With the list full, the next finished record after the cursor (in turns, so that repeated
@@ -78,11 +64,14 @@ Transfer* takeOverFinishedRecord(Device* device) REQUIRES(devicesMutex) {
   return nullptr;
 }
 
-// A record for a transfer id the device does not have yet. The list never grows past its
-// reserved room, so the other threads' view of it never moves.
+// A record for a transfer id the device does not have yet: a new one while the device and all
+// devices together are below their bounds, else one of the device's that has finished; null
+// when there is none.
 Transfer* newTransferRecord(Device* device, uint64_t id) REQUIRES(devicesMutex) {
+  const SessionLimits& limits = currentSessionLimits();
   Transfer* transfer = nullptr;
-  if (device->transfers.size() < kMaxTransfersPerDevice) {
+  if (device->transfers.size() < limits.transfersPerDevice &&
+      transferRecordsInAll() < limits.transfersInAll) {
     transfer = new Transfer();
     device->transfers.push_back(transfer);
   } else {
@@ -93,7 +82,27 @@ Transfer* newTransferRecord(Device* device, uint64_t id) REQUIRES(devicesMutex) 
   return transfer;
 }
 
-void openFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
+// The open-failure message is owed for this transfer id. false when the device already owes
+// more than its bound: it asks faster than it takes the answers, and is dropped.
+bool answerUnserved(Device* device, uint64_t transferId) REQUIRES(devicesMutex) {
+  if (device->unservedOpens.size() >= currentSessionLimits().unservedOpensPerDevice) {
+    return false;
+  }
+  device->unservedOpens.push_back(transferId);
+  return true;
+}
+
+// A record whose transfer id is opened again on something that cannot be served: what it holds
+// of its previous file must not reach the headset, and the reader closes the file.
+void stopTransfer(Transfer* transfer) EXCLUDES(transfer->mutex) {
+  MutexLock lock(transfer->mutex);
+  transfer->returnQueuedChunks();
+  transfer->failurePending = false;
+  transfer->seekPending = 0;
+  transfer->state = kTransferCloseRequested;
+}
+
+bool openFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
   uint64_t transferId = 0;
   int32_t pathId = 0;
   int32_t priority = 0;
@@ -104,11 +113,16 @@ void openFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
   arc.Serialize(unused);
   const std::string path = sharedFilePath(pathId);
   Transfer* transfer = findTransfer(device, transferId);
+  if (path.empty()) {
+    if (transfer != nullptr) stopTransfer(transfer);
+    return answerUnserved(device, transferId);
+  }
   if (transfer == nullptr) transfer = newTransferRecord(device, transferId);
-  if (transfer == nullptr) return;
+  if (transfer == nullptr) return answerUnserved(device, transferId);
   MutexLock lock(transfer->mutex);
   // A record opened again: what it holds of its previous file must not reach the headset.
   transfer->returnQueuedChunks();
+  transfer->failurePending = false;
   transfer->sendPos = 0;
   transfer->windowEnd = 0;
   transfer->id = transferId;
@@ -117,6 +131,7 @@ void openFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
   transfer->seekPending = 0;
   transfer->priority = priority;
   ++transfer->openRequests;
+  return true;
 }
 
 void updateWindow(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
@@ -132,9 +147,15 @@ void updateWindow(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
   if (transfer == nullptr) return;
   MutexLock lock(transfer->mutex);
   if (seek >= 1) {
+    // Only a file that streams has a position to move to: a transfer still opening starts at
+    // 0 whatever it was asked, and one that failed or closed has nothing left to send.
+    if (transfer->state != kTransferStreaming) return;
     transfer->sendPos = pos;
     transfer->windowEnd = std::min(transfer->size, end);
     transfer->seekPending = 1;
+    // What was read ahead can no longer be sent (the sender takes nothing while a seek is
+    // pending, and the reader drops it when it moves): it goes back to the pool now.
+    transfer->returnQueuedChunks();
   } else {
     transfer->windowEnd = std::min(transfer->size, std::max(transfer->windowEnd, end));
   }
@@ -153,24 +174,6 @@ void closeFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
 void markCatalogueStale() EXCLUDES(resourcesMutex) {
   MutexLock lock(resourcesMutex);
   catalogueUpToDate = false;
-}
-
-// Items beyond the end of the request would all be empty and skipped: the walk stops there.
-void deleteFiles(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
-  if (!deletingAllowed(device)) return;
-  int32_t count = 0;
-  arc.Serialize(count);
-  for (int32_t i = 0; i < count && !arc.IsEnd(); ++i) {
-    int32_t pathId = 0;
-    arc.Serialize(pathId);
-    const std::string path = getPathById(static_cast<uint32_t>(pathId));
-    if (path.empty()) continue;
-    MutexLock lock(resourcesMutex);
-    if (!isSharedFile(pathId)) continue;
-    ::unlink(path.c_str());  // never a directory; a failure is not reported
-    if (deletedPathIds->insert(static_cast<uint32_t>(pathId)).second) deletedPaths->push_back(path);
-  }
-  markCatalogueStale();
 }
 
 void removeUrls(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
@@ -193,22 +196,19 @@ void removeUrls(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
   markCatalogueStale();
 }
 
-void carryOut(Device* device, const uint8_t* request, size_t length) REQUIRES(devicesMutex) {
+// false: the device must be dropped.
+bool carryOut(Device* device, const uint8_t* request, size_t length) REQUIRES(devicesMutex) {
   v4MemRead arc(request, length);
   uint32_t type = 0;
   arc.Serialize(type);
   switch (type) {
     case kRequestOpenFile:
-      openFile(device, arc);
-      break;
+      return openFile(device, arc);
     case kRequestUpdateWindow:
       updateWindow(device, arc);
       break;
     case kRequestCloseFile:
       closeFile(device, arc);
-      break;
-    case kRequestDeleteFiles:
-      deleteFiles(device, arc);
       break;
     case kRequestRemoveUrls:
       removeUrls(device, arc);
@@ -216,6 +216,7 @@ void carryOut(Device* device, const uint8_t* request, size_t length) REQUIRES(de
     default:
       break;
   }
+  return true;
 }
 
 }  // namespace
@@ -225,6 +226,8 @@ bool processDeviceMessages(Device* device) {
   size_t consumed = 0;
   bool intact = true;
   for (;;) {
+    // What follows a DeleteFiles waits until it has been carried out.
+    if (!device->deleteRequests.empty()) break;
     const size_t available = rx.size() - consumed;
     if (available < 9) break;
     uint32_t magic = 0;
@@ -240,7 +243,21 @@ bool processDeviceMessages(Device* device) {
     const size_t start = consumed + 8;
     consumed = start + requestLength;
     // Shorter than a type: nothing to carry out.
-    if (requestLength >= 4) carryOut(device, rx.data() + start, requestLength);
+    if (requestLength < 4) continue;
+    uint32_t type = 0;
+    std::memcpy(&type, rx.data() + start, sizeof type);
+    if (type == kRequestDeleteFiles) {
+      // Carried out by the receiver once it has released devicesMutex (delete_files.h).
+      if (deletingAllowed(device)) {
+        queueDeleteRequest(device, rx, start + sizeof type, consumed);
+        consumed = 0;
+      }
+      continue;
+    }
+    if (!carryOut(device, rx.data() + start, requestLength)) {
+      intact = false;
+      break;
+    }
   }
   rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(consumed));
   return intact;

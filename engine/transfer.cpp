@@ -38,8 +38,12 @@ FILE* openRegularFile(const std::string& path) {
 
 }  // namespace
 
+// A record freed with chunks still queued (its device forgotten before the reader closed it)
+// gives them back, so that the budget is not lost.
 Transfer::~Transfer() {
   if (file != nullptr) std::fclose(file);
+  MutexLock lock(mutex);
+  returnQueuedChunks();
 }
 
 void Transfer::open(const std::string& newPath) {
@@ -56,9 +60,10 @@ void Transfer::open(const std::string& newPath) {
     size = fileSize;
   }
   file = openRegularFile(newPath);
-  if (file == nullptr) return;
   readPos = 0;
-  MutexLock lock(mutex);
+}
+
+void Transfer::beginWindow() {
   sendPos = 0;
   windowEnd = std::min(size, priority != 0 ? kFirstPriorityWindow : kFirstWindow);
 }
@@ -73,6 +78,7 @@ void Transfer::close() {
   size = 0;
   sendPos = 0;
   windowEnd = 0;
+  failurePending = false;
   returnQueuedChunks();
 }
 

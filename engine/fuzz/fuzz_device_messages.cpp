@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "delete_files.h"
 #include "engine.h"
 #include "session_protocol.h"
 
@@ -18,12 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   addUrlResource("http://a");
   const size_t step = 1 + data[0] % 64;
   auto device = std::make_unique<Device>();
-  MutexLock lock(devicesMutex);
   for (size_t at = 1; at < size; at += step) {
     const size_t n = std::min(step, size - at);
-    device->rxBuffer.insert(device->rxBuffer.end(), data + at, data + at + n);
-    if (!processDeviceMessages(device.get())) device->rxBuffer.clear();
-    if (device->rxBuffer.size() > 8 + static_cast<size_t>(kMaxRequestBytes)) __builtin_trap();
+    {
+      MutexLock lock(devicesMutex);
+      device->rxBuffer.insert(device->rxBuffer.end(), data + at, data + at + n);
+      if (!processDeviceMessages(device.get())) device->rxBuffer.clear();
+      if (device->rxBuffer.size() > 8 + static_cast<size_t>(kMaxRequestBytes)) __builtin_trap();
+    }
+    runDeleteRequests(device.get());  // as the receiver does, outside devicesMutex
   }
   return 0;
 }

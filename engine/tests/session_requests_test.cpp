@@ -9,7 +9,9 @@
 
 #include "catalogue.h"
 #include "chunk_pool.h"
+#include "delete_files.h"
 #include "engine.h"
+#include "session_limits.h"
 #include "session_protocol.h"
 #include "support/test_headset.h"
 
@@ -50,9 +52,14 @@ class DeviceRequestsTest : public ::testing::Test {
   }
 
   bool carryOut(const std::vector<uint8_t>& bytes) {
-    MutexLock lock(devicesMutex);
-    device_->rxBuffer.insert(device_->rxBuffer.end(), bytes.begin(), bytes.end());
-    return processDeviceMessages(device_.get());
+    bool intact = false;
+    {
+      MutexLock lock(devicesMutex);
+      device_->rxBuffer.insert(device_->rxBuffer.end(), bytes.begin(), bytes.end());
+      intact = processDeviceMessages(device_.get());
+    }
+    runDeleteRequests(device_.get());
+    return intact;
   }
 
   Transfer* transfer(uint64_t id) {
@@ -66,17 +73,20 @@ class DeviceRequestsTest : public ::testing::Test {
     return device_->transfers.size();
   }
 
+  test::SharedFolder folder_;
+  const int32_t film_ = folder_.addFile("film.mkv", 10);
   std::unique_ptr<Device> device_ = std::make_unique<Device>();
 };
 
 TEST_F(DeviceRequestsTest, WindowOnlyGrowsUnlessTheHeadsetSeeks) {
-  ASSERT_TRUE(carryOut(test::openFileRequest(1, 0, 0)));
+  ASSERT_TRUE(carryOut(test::openFileRequest(1, film_, 0)));
   Transfer* t = transfer(1);
   ASSERT_NE(t, nullptr);
   {
     MutexLock lock(t->mutex);
     EXPECT_EQ(t->state, kTransferOpenRequested);
-    EXPECT_EQ(t->path, "");  // an id without path
+    EXPECT_EQ(t->path, folder_.pathOf("film.mkv"));
+    t->state = kTransferStreaming;  // as the reader leaves it once the file is open
     t->size = 100;
     t->windowEnd = 50;
   }
@@ -111,7 +121,7 @@ TEST_F(DeviceRequestsTest, WindowOnlyGrowsUnlessTheHeadsetSeeks) {
 }
 
 TEST_F(DeviceRequestsTest, OpeningARecordAgainDropsWhatItHeldOfTheOldFile) {
-  ASSERT_TRUE(carryOut(test::openFileRequest(1, 0, 0)));
+  ASSERT_TRUE(carryOut(test::openFileRequest(1, film_, 0)));
   Transfer* t = transfer(1);
   {
     MutexLock lock(t->mutex);
@@ -120,7 +130,7 @@ TEST_F(DeviceRequestsTest, OpeningARecordAgainDropsWhatItHeldOfTheOldFile) {
     t->windowEnd = 9;
     t->queue.push_back(ChunkPool::takeOrCreate());
   }
-  ASSERT_TRUE(carryOut(test::openFileRequest(1, 0, 1)));
+  ASSERT_TRUE(carryOut(test::openFileRequest(1, film_, 1)));
   EXPECT_EQ(transferCount(), 1u);
   MutexLock lock(t->mutex);
   EXPECT_TRUE(t->queue.empty());
@@ -133,7 +143,7 @@ TEST_F(DeviceRequestsTest, ShortAndUnknownRequestsAreConsumed) {
   std::vector<uint8_t> bytes = test::requestBytes(0x99999999, {1, 2, 3});
   const std::vector<uint8_t> typeless = {0xAA, 0xE6, 0x59, 0x07, 2, 0, 0, 0, 1, 2};
   bytes.insert(bytes.end(), typeless.begin(), typeless.end());
-  const std::vector<uint8_t> open = test::openFileRequest(4, 0, 0);
+  const std::vector<uint8_t> open = test::openFileRequest(4, film_, 0);
   bytes.insert(bytes.end(), open.begin(), open.end());
   ASSERT_TRUE(carryOut(bytes));
   EXPECT_NE(transfer(4), nullptr);
@@ -141,19 +151,19 @@ TEST_F(DeviceRequestsTest, ShortAndUnknownRequestsAreConsumed) {
   EXPECT_TRUE(device_->rxBuffer.empty());
 }
 
-// Fills the device's list with records for ids 1..kMaxTransfersPerDevice, all without a path.
+// Fills the device's list with records for ids 1..transfersPerDevice, all asked to open.
 class FullDeviceTest : public DeviceRequestsTest {
  protected:
   void SetUp() override {
     std::vector<uint8_t> bytes;
-    for (uint64_t id = 1; id <= kMaxTransfersPerDevice; ++id) {
-      const std::vector<uint8_t> open = test::openFileRequest(id, 0, 0);
+    for (uint64_t id = 1; id <= full_; ++id) {
+      const std::vector<uint8_t> open = test::openFileRequest(id, film_, 0);
       bytes.insert(bytes.end(), open.begin(), open.end());
     }
     ASSERT_TRUE(carryOut(bytes));
-    ASSERT_EQ(transferCount(), kMaxTransfersPerDevice);
+    ASSERT_EQ(transferCount(), full_);
     MutexLock lock(devicesMutex);
-    records_ = device_->transfers.data();
+    records_ = device_->transfers;
   }
 
   void setAll(int32_t state) {
@@ -164,45 +174,60 @@ class FullDeviceTest : public DeviceRequestsTest {
     }
   }
 
-  Transfer* const* records_ = nullptr;
+  size_t unserved() {
+    MutexLock lock(devicesMutex);
+    return device_->unservedOpens.size();
+  }
+
+  const size_t full_ = sessionLimits().transfersPerDevice;
+  std::vector<Transfer*> records_;
 };
 
-TEST_F(FullDeviceTest, NewTransferTakesOverAFinishedRecordWithoutMovingTheList) {
-  ASSERT_TRUE(carryOut(test::openFileRequest(kMaxTransfersPerDevice + 1, 0, 0)));
-  EXPECT_EQ(transferCount(), kMaxTransfersPerDevice);
-  EXPECT_EQ(transfer(kMaxTransfersPerDevice + 1), records_[0]);
+TEST_F(FullDeviceTest, NewTransferTakesOverAFinishedRecord) {
+  setAll(kTransferClosed);
+  ASSERT_TRUE(carryOut(test::openFileRequest(full_ + 1, film_, 0)));
+  EXPECT_EQ(transferCount(), full_);
+  EXPECT_EQ(transfer(full_ + 1), records_[0]);
   EXPECT_EQ(transfer(1), nullptr);
-  ASSERT_TRUE(carryOut(test::openFileRequest(kMaxTransfersPerDevice + 2, 0, 0)));
-  EXPECT_EQ(transfer(kMaxTransfersPerDevice + 2), records_[1]);  // in turns
-  MutexLock lock(devicesMutex);
-  EXPECT_EQ(device_->transfers.data(), records_);
+  ASSERT_TRUE(carryOut(test::openFileRequest(full_ + 2, film_, 0)));
+  EXPECT_EQ(transfer(full_ + 2), records_[1]);  // in turns
+  EXPECT_EQ(unserved(), 0u);
 }
 
-TEST_F(FullDeviceTest, ClosedRecordIsTakenOverOnlyOnceItsQueueIsEmpty) {
+TEST_F(FullDeviceTest, ClosedRecordIsTakenOverOnlyOnceNothingIsQueuedOrOwed) {
   setAll(kTransferStreaming);
-  const uint64_t fresh = kMaxTransfersPerDevice + 1;
-  ASSERT_TRUE(carryOut(test::openFileRequest(fresh, 0, 0)));
-  EXPECT_EQ(transfer(fresh), nullptr);  // nothing has finished: ignored
-  EXPECT_EQ(transferCount(), kMaxTransfersPerDevice);
+  const uint64_t fresh = full_ + 1;
+  ASSERT_TRUE(carryOut(test::openFileRequest(fresh, film_, 0)));
+  EXPECT_EQ(transfer(fresh), nullptr);  // nothing has finished: answered, no record
+  EXPECT_EQ(transferCount(), full_);
+  EXPECT_EQ(unserved(), 1u);
 
-  Transfer* closed = records_[500];
-  Chunk* failure = ChunkPool::takeOrCreate();
+  Transfer* closed = records_[100];
+  Chunk* queued = ChunkPool::takeOrCreate();
   {
     MutexLock lock(closed->mutex);
     closed->state = kTransferClosed;
-    closed->queue.push_back(failure);  // an open-failure message not sent yet
+    closed->queue.push_back(queued);  // not sent yet
   }
-  ASSERT_TRUE(carryOut(test::openFileRequest(fresh, 0, 0)));
+  ASSERT_TRUE(carryOut(test::openFileRequest(fresh, film_, 0)));
   EXPECT_EQ(transfer(fresh), nullptr);
   {
     MutexLock lock(closed->mutex);
     closed->queue.clear();
+    closed->failurePending = true;  // an open-failure message not sent yet
   }
-  ChunkPool::put(failure);
-  ASSERT_TRUE(carryOut(test::openFileRequest(fresh, 0, 0)));
+  ChunkPool::put(queued);
+  ASSERT_TRUE(carryOut(test::openFileRequest(fresh, film_, 0)));
+  EXPECT_EQ(transfer(fresh), nullptr);
+  {
+    MutexLock lock(closed->mutex);
+    closed->failurePending = false;
+  }
+  ASSERT_TRUE(carryOut(test::openFileRequest(fresh, film_, 0)));
   EXPECT_EQ(transfer(fresh), closed);
-  EXPECT_EQ(transfer(501), nullptr);
-  EXPECT_NE(transfer(502), nullptr);
+  EXPECT_EQ(transfer(101), nullptr);
+  EXPECT_NE(transfer(102), nullptr);
+  EXPECT_EQ(unserved(), 3u);
 }
 
 // A file named many times, in one request and in the next, is removed and recorded for the

@@ -75,12 +75,32 @@ class SessionTest : public ::testing::Test {
     return false;
   }
 
-  // Sends an OpenFile for an unlisted id and waits until the receiver has carried it out:
-  // everything the headset sent before has been carried out too.
+  static bool owesAnswer(const std::string& guid, uint64_t id) {
+    MutexLock lock(devicesMutex);
+    for (const Device* device : *devices) {
+      if (device->guid != guid) continue;
+      const auto& owed = device->unservedOpens;
+      return std::find(owed.begin(), owed.end(), id) != owed.end();
+    }
+    return false;
+  }
+
+  // Sends an OpenFile for an unlisted id and waits for its open-failure answer (a banned
+  // headset is sent none: until it is owed): everything the headset sent before has been
+  // carried out too.
   void sync(test::TestHeadset& headset, const std::string& guid) {
     const uint64_t id = nextSyncId_++;
     headset.send(test::openFileRequest(id, 0, 0));
-    ASSERT_TRUE(test::waitUntil([&] { return hasTransfer(guid, id); }, kWaitMs));
+    if (isDeviceBanned(guid)) {
+      ASSERT_TRUE(test::waitUntil([&] { return owesAnswer(guid, id); }, kWaitMs));
+      return;
+    }
+    std::optional<test::FileData> answer;
+    do {
+      answer = headset.readFileData(kWaitMs);
+      ASSERT_TRUE(answer);
+    } while (answer->transferId != id);
+    EXPECT_FALSE(hasTransfer(guid, id));
   }
 
   // An open failure comes back for a listed file that does not exist: a request that has an
@@ -409,18 +429,20 @@ TEST_F(SessionTest, OpenFileOpensOnlySharedFiles) {
   removeResource(other.resourceId());
   const int32_t answered = answeredPathId();
   auto headset = session("guid-1");
-  // The unshared file gets a transfer record without a path: never opened, never answered.
+  // The unshared file is not opened: it gets the open-failure message and no record.
   headset->send(test::openFileRequest(1, unshared, 1));
   headset->send(test::openFileRequest(2, answered, 0));
-  const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
-  ASSERT_TRUE(data);
-  EXPECT_EQ(data->transferId, 2u);
+  std::vector<uint64_t> answered_ids;
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<test::FileData> data = headset->readFileData(kWaitMs);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->count, 0);
+    answered_ids.push_back(data->transferId);
+  }
+  std::sort(answered_ids.begin(), answered_ids.end());
+  EXPECT_EQ(answered_ids, (std::vector<uint64_t>{1, 2}));
   EXPECT_TRUE(headset->quietThenAnswered(500, answered));
-  MutexLock lock(devicesMutex);
-  Transfer* transfer = devices->front()->transfersById.at(1);
-  MutexLock transferLock(transfer->mutex);
-  EXPECT_EQ(transfer->path, "");
-  EXPECT_EQ(transfer->state, kTransferOpenRequested);
+  EXPECT_FALSE(hasTransfer("guid-1", 1));
 }
 
 TEST_F(SessionTest, RemoveUrlsReportsEachRemovedUrlOnce) {

@@ -62,7 +62,8 @@ class StreamingTest : public ::testing::Test {
     }
   }
 
-  // What the test looks at in a transfer, read under its lock.
+  // What the test looks at in a transfer, read under its lock. A record that has finished is
+  // freed: its transfer counts as closed.
   struct TransferLook {
     int32_t state = 0;
     int64_t windowEnd = 0;
@@ -71,9 +72,15 @@ class StreamingTest : public ::testing::Test {
   };
   static TransferLook lookAt(uint64_t transferId) {
     MutexLock lock(devicesMutex);
-    Transfer* transfer = devices->front()->transfersById.at(transferId);
-    MutexLock transferLock(transfer->mutex);
     TransferLook look;
+    const auto& records = devices->front()->transfersById;
+    const auto it = records.find(transferId);
+    if (it == records.end()) {
+      look.state = kTransferClosed;
+      return look;
+    }
+    Transfer* transfer = it->second;
+    MutexLock transferLock(transfer->mutex);
     look.state = transfer->state;
     look.windowEnd = transfer->windowEnd;
     look.seekPending = transfer->seekPending;

@@ -1,0 +1,45 @@
+#include "session_fixture.h"
+
+#include <dirent.h>
+
+#include <chrono>
+
+namespace pontabo::test {
+
+size_t openDescriptors() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return 0;
+  size_t count = 0;
+  while (::readdir(dir) != nullptr) ++count;
+  ::closedir(dir);
+  return count;
+}
+
+std::vector<uint64_t> readOpenFailures(TestHeadset& headset, size_t count, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::vector<uint64_t> ids;
+  while (ids.size() < count) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    const std::optional<Frame> frame = headset.readFrame(static_cast<int>(left.count()));
+    if (!frame) break;
+    const std::optional<FileData> data = fileDataOf(*frame);
+    if (!data) continue;
+    EXPECT_EQ(frame->length, 28);
+    EXPECT_EQ(data->offset, 0);
+    EXPECT_EQ(data->count, 0);
+    ids.push_back(data->transferId);
+  }
+  return ids;
+}
+
+std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& requests) {
+  std::vector<uint8_t> bytes;
+  for (const std::vector<uint8_t>& request : requests) {
+    bytes.insert(bytes.end(), request.begin(), request.end());
+  }
+  return bytes;
+}
+
+}  // namespace pontabo::test
