@@ -65,6 +65,14 @@ click the "⨁" button,then click the "Copy from Pontabo" button.</source>
         <translation>在 VR 头显上的 Dalumo 视频播放器中选择“网络”，
 点击“⨁”按钮，然后点击“从 Pontabo 复制”按钮。</translation>
     </message>
+    <message>
+        <source>Page 1</source>
+        <translation>第 1 页</translation>
+    </message>
+    <message>
+        <source>Page 2</source>
+        <translation>第 2 页</translation>
+    </message>
     <!-- Resource row: names of the image buttons -->
     <message>
         <source>Refresh</source>
