@@ -36,11 +36,15 @@ Chunk* ChunkPool::takeOrCreate() {
 
 void ChunkPool::put(Chunk* chunk) {
   if (chunk == nullptr) return;
+  chunk->file.reset();
   MutexLock lock(chunkPoolMutex);
   chunkPool->push_back(chunk);
 }
 
 void ChunkPool::putAll(const std::vector<Chunk*>& chunks) {
+  for (Chunk* chunk : chunks) {
+    if (chunk != nullptr) chunk->file.reset();
+  }
   MutexLock lock(chunkPoolMutex);
   for (Chunk* chunk : chunks) {
     if (chunk != nullptr) chunkPool->push_back(chunk);

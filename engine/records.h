@@ -64,13 +64,31 @@ struct MediaServerResource {
 inline constexpr int32_t kChunkDataBytes = 1048576;
 inline constexpr int32_t kChunkHeaderBytes = 36;
 
+// An open file descriptor shared by a transfer and the chunks that refer to its data; closed
+// when the last of them lets go, so a chunk's descriptor stays valid while it is sent even if
+// its transfer has closed the file meanwhile.
+class SharedFile {
+ public:
+  explicit SharedFile(int fd) : fd_(fd) {}
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+  ~SharedFile();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // A buffer holding one complete FileData message: 36 header bytes, then up to 1 MiB of data.
+// When `file` is set, the data bytes are not in the buffer but in that file at `offset`
+// (see chunk_file_data.h); the pool lets go of the file when the chunk comes back.
 struct Chunk {
   Chunk() : data(new uint8_t[kChunkHeaderBytes + kChunkDataBytes]) {}
   std::unique_ptr<uint8_t[]> data;
   int64_t offset = 0;  // file offset of the data
   int32_t count = 0;   // data bytes; 0 for the open-failure message
   int32_t total = 0;   // bytes to send: 36 + count
+  std::shared_ptr<const SharedFile> file;
 };
 
 // At most this many chunks (1 MiB each) exist at once, so that headsets which widen their
@@ -129,9 +147,11 @@ class Transfer {
   uint64_t openRequests GUARDED_BY(mutex) = 0;
   std::deque<Chunk*> queue GUARDED_BY(mutex);
 
-  // Reader thread only.
+  // Reader thread only. sharedFile is file's descriptor for the chunks, made when the first
+  // chunk refers to it.
   FILE* file = nullptr;
   int64_t readPos = 0;
+  std::shared_ptr<const SharedFile> sharedFile;
 };
 
 // Room reserved in a device's transfer list, so that appending never moves it. A device never

@@ -2,14 +2,19 @@
 // reader queued inside its transfers' windows, or, to a banned device, the banned notice every
 // two seconds. devicesMutex is never held while a socket is waited on or written to.
 
+#include <pthread.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <unordered_map>
 #include <vector>
 
+#include "chunk_file_data.h"
 #include "chunk_pool.h"
+#include "chunk_queued_signal.h"
 #include "device.h"
 #include "engine.h"
 #include "thread_protocol.h"
@@ -21,6 +26,9 @@ namespace {
 constexpr int kNoSocketSleepMs = 100;
 constexpr int kSelectTimeoutUs = 10000;
 constexpr int kNothingSentSleepMs = 2;
+// How long a device with no chunk to send lets the sender wait for the reader's next chunk
+// before the sender looks at sockets, catalogues and notices again.
+constexpr int kChunkWaitMs = 10;
 constexpr uint32_t kBannedNoticeIntervalMs = 2000;
 // As long as a send may stay blocked (kDataLoop) before its peer is given up.
 constexpr uint32_t kUnwritableLimitMs = 2000;
@@ -35,14 +43,17 @@ constexpr SendLoop kNoticeLoop{1000, 2000};
 
 enum class Sent { Done, Failed, Stopped };
 
-Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const ThreadFlag* stop) {
+// Writes `size` bytes through write(done, remaining), which writes some of the bytes from
+// `done` on without blocking and returns how many (-1 with errno).
+template <typename Write>
+Sent writeAll(size_t size, SendLoop loop, const ThreadFlag* stop, Write write) {
   int failures = 0;
-  while (size > 0) {
+  size_t done = 0;
+  while (done < size) {
     if (stopRequested(stop)) return Sent::Stopped;
-    const ssize_t written = ::send(fd, bytes, size, MSG_NOSIGNAL);
+    const ssize_t written = write(done, size - done);
     if (written >= 0) {
-      bytes += written;
-      size -= static_cast<size_t>(written);
+      done += static_cast<size_t>(written);
       failures = 0;
       continue;
     }
@@ -54,6 +65,54 @@ Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const Thr
     ++failures;
   }
   return Sent::Done;
+}
+
+Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const ThreadFlag* stop,
+             int flags = 0) {
+  return writeAll(size, loop, stop, [&](size_t done, size_t remaining) {
+    return ::send(fd, bytes + done, remaining, MSG_NOSIGNAL | flags);
+  });
+}
+
+// sendfile has no MSG_NOSIGNAL: the sender thread blocks SIGPIPE, and one raised by a peer
+// that has gone is taken here, so that it never stays pending.
+void blockBrokenPipeSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void takeBrokenPipeSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  const timespec none{0, 0};
+  while (::sigtimedwait(&set, nullptr, &none) == SIGPIPE) {
+  }
+}
+
+// One FileData message: its header, then its data from the chunk or from the file the chunk
+// refers to. Should the file have become shorter since the reader cached the range, zeros
+// stand in for the bytes it no longer has, so the message keeps the length its header gives.
+Sent sendChunk(int fd, const Chunk& chunk, SendLoop loop, const ThreadFlag* stop) {
+  const auto total = static_cast<size_t>(chunk.total);
+  if (chunk.file == nullptr) return sendAll(fd, chunk.data.get(), total, loop, stop);
+  const Sent header = sendAll(fd, chunk.data.get(), kChunkHeaderBytes, loop, stop, MSG_MORE);
+  if (header != Sent::Done) return header;
+  static const std::vector<uint8_t> zeros(65536);
+  bool fileEnded = false;
+  const Sent data = writeAll(total - kChunkHeaderBytes, loop, stop, [&](size_t done,
+                                                                       size_t remaining) {
+    if (!fileEnded) {
+      const FileBytesSent sent = sendChunkFileBytes(fd, chunk, done, remaining);
+      if (sent.result < 0 && errno == EPIPE) takeBrokenPipeSignal();
+      fileEnded = sent.fileShorter;
+      if (!fileEnded) return sent.result;
+    }
+    return ::send(fd, zeros.data(), std::min(remaining, zeros.size()), MSG_NOSIGNAL);
+  });
+  return data;
 }
 
 // Soft-disconnects the device unless it has reconnected on another socket meanwhile.
@@ -116,6 +175,7 @@ Chunk* takeSendableChunk(Transfer* transfer, const ThreadFlag* stop) EXCLUDES(tr
 
 // At most one chunk per transfer, so a device's transfers share its connection in turns.
 void sendFileData(const DeviceView& view, const ThreadFlag* stop) {
+  const uint64_t queuedBefore = queuedChunkCount();
   std::vector<Chunk*> taken;
   for (size_t i = 0; i < view.transferCount && !stopRequested(stop); ++i) {
     Transfer* transfer = view.transfers[i];
@@ -124,8 +184,7 @@ void sendFileData(const DeviceView& view, const ThreadFlag* stop) {
   }
   bool sentAny = false;
   for (Chunk* chunk : taken) {
-    const Sent result = sendAll(view.fd, chunk->data.get(), static_cast<size_t>(chunk->total),
-                                kDataLoop, stop);
+    const Sent result = sendChunk(view.fd, *chunk, kDataLoop, stop);
     if (result == Sent::Failed) {
       dropConnection(view.device, view.fd);
       break;
@@ -133,8 +192,8 @@ void sendFileData(const DeviceView& view, const ThreadFlag* stop) {
     if (result == Sent::Stopped) break;
     sentAny = true;
   }
-  if (!sentAny) sleepMillis(kNothingSentSleepMs);
   ChunkPool::putAll(taken);
+  if (!sentAny) waitForChunkQueuedAfter(queuedBefore, kChunkWaitMs);
 }
 
 void sendBannedNotice(const DeviceView& view, const ThreadFlag* stop) {
@@ -246,6 +305,7 @@ void sendPass(const ThreadFlag* stop, UnwritableDevices& unwritable) {
 void runSendThread(ThreadFlag* stop, ThreadFlag* running) {
   if (stop == nullptr || running == nullptr) return;
   RunningFlagScope scope(running);
+  blockBrokenPipeSignal();
   UnwritableDevices unwritable;
   while (!stopRequested(stop)) sendPass(stop, unwritable);
 }

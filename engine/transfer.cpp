@@ -68,6 +68,7 @@ void Transfer::close() {
     std::fclose(file);
     file = nullptr;
   }
+  sharedFile.reset();
   readPos = 0;
   MutexLock lock(mutex);
   size = 0;
