@@ -1,18 +1,16 @@
 #include "chunk_file_data.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
 namespace pontabo {
-
-SharedFile::~SharedFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
 
 namespace {
 
@@ -27,14 +25,6 @@ int discardTarget() {
   return fd;
 }
 
-const std::shared_ptr<const SharedFile>& sharedFileOf(Transfer& transfer) {
-  if (transfer.sharedFile == nullptr) {
-    const int fd = ::fcntl(::fileno(transfer.file), F_DUPFD_CLOEXEC, 0);
-    if (fd >= 0) transfer.sharedFile = std::make_shared<const SharedFile>(fd);
-  }
-  return transfer.sharedFile;
-}
-
 // Reads the range through the page cache without copying it anywhere: on return its pages
 // are cached, read from the disk if they were not. -1 when the file system cannot do this.
 ssize_t cacheRange(int fd, int64_t offset, size_t size) {
@@ -46,6 +36,13 @@ ssize_t cacheRange(int fd, int64_t offset, size_t size) {
     n = ::sendfile(target, fd, &at, size);
   } while (n < 0 && errno == EINTR);
   return n;
+}
+
+sigset_t brokenPipeSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  return set;
 }
 
 ssize_t readRange(int fd, uint8_t* into, int64_t offset, size_t size) {
@@ -64,11 +61,10 @@ size_t loadChunkData(Transfer& transfer, Chunk& chunk) {
   const int64_t offset = transfer.readPos;
   chunk.file.reset();
   ssize_t n = -1;
-  const std::shared_ptr<const SharedFile>& shared = sharedFileOf(transfer);
   const auto start = std::chrono::steady_clock::now();
-  if (shared != nullptr) n = cacheRange(fd, offset, kSize);
+  if (transfer.sharedFile != nullptr) n = cacheRange(fd, offset, kSize);
   if (n > 0) {
-    chunk.file = shared;
+    chunk.file = transfer.sharedFile;
   } else if (n < 0) {
     n = readRange(fd, chunk.data.get() + kChunkHeaderBytes, offset, kSize);
   }
@@ -88,7 +84,19 @@ size_t loadChunkData(Transfer& transfer, Chunk& chunk) {
 FileBytesSent sendChunkFileBytes(int socket, const Chunk& chunk, size_t done, size_t size) {
   auto at = static_cast<off_t>(chunk.offset + static_cast<int64_t>(done));
   const ssize_t n = ::sendfile(socket, chunk.file->fd(), &at, size);
+  if (n < 0 && errno == EPIPE) {
+    const sigset_t set = brokenPipeSignal();
+    const timespec none{0, 0};
+    while (::sigtimedwait(&set, nullptr, &none) == SIGPIPE) {
+    }
+    errno = EPIPE;
+  }
   return FileBytesSent{n, n == 0 && size > 0};
+}
+
+void blockBrokenPipeSignal() {
+  const sigset_t set = brokenPipeSignal();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 }  // namespace pontabo

@@ -30,7 +30,12 @@ struct FileBytesSent {
 };
 
 // Writes up to `size` of the chunk's data bytes from `done` on, from its file, without
-// blocking. Only for a chunk whose `file` is set.
+// blocking. Only for a chunk whose `file` is set, on a thread that has called
+// blockBrokenPipeSignal: sendfile cannot be told MSG_NOSIGNAL, so the SIGPIPE that a peer
+// which has gone raises is blocked, and taken here so that it never stays pending.
 FileBytesSent sendChunkFileBytes(int socket, const Chunk& chunk, size_t done, size_t size);
+
+// Blocks SIGPIPE for the calling thread alone (the sender's).
+void blockBrokenPipeSignal();
 
 }  // namespace pontabo

@@ -64,19 +64,19 @@ struct MediaServerResource {
 inline constexpr int32_t kChunkDataBytes = 1048576;
 inline constexpr int32_t kChunkHeaderBytes = 36;
 
-// An open file descriptor shared by a transfer and the chunks that refer to its data; closed
-// when the last of them lets go, so a chunk's descriptor stays valid while it is sent even if
-// its transfer has closed the file meanwhile.
+// An open file shared by a transfer and the chunks that refer to its data; closed when the
+// last of them lets go, so a chunk's descriptor stays valid while it is sent even if its
+// transfer has closed the file meanwhile.
 class SharedFile {
  public:
-  explicit SharedFile(int fd) : fd_(fd) {}
+  explicit SharedFile(FILE* file) : file_(file) {}
   SharedFile(const SharedFile&) = delete;
   SharedFile& operator=(const SharedFile&) = delete;
   ~SharedFile();
-  int fd() const { return fd_; }
+  int fd() const;
 
  private:
-  int fd_;
+  FILE* file_;
 };
 
 // A buffer holding one complete FileData message: 36 header bytes, then up to 1 MiB of data.
@@ -147,8 +147,8 @@ class Transfer {
   uint64_t openRequests GUARDED_BY(mutex) = 0;
   std::deque<Chunk*> queue GUARDED_BY(mutex);
 
-  // Reader thread only. sharedFile is file's descriptor for the chunks, made when the first
-  // chunk refers to it.
+  // Reader thread only. sharedFile owns `file` while it is open, and chunks that refer to the
+  // file's data hold it too.
   FILE* file = nullptr;
   int64_t readPos = 0;
   std::shared_ptr<const SharedFile> sharedFile;

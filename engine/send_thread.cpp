@@ -2,13 +2,11 @@
 // reader queued inside its transfers' windows, or, to a banned device, the banned notice every
 // two seconds. devicesMutex is never held while a socket is waited on or written to.
 
-#include <pthread.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <unordered_map>
 #include <vector>
 
@@ -74,24 +72,6 @@ Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const Thr
   });
 }
 
-// sendfile has no MSG_NOSIGNAL: the sender thread blocks SIGPIPE, and one raised by a peer
-// that has gone is taken here, so that it never stays pending.
-void blockBrokenPipeSignal() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGPIPE);
-  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-void takeBrokenPipeSignal() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGPIPE);
-  const timespec none{0, 0};
-  while (::sigtimedwait(&set, nullptr, &none) == SIGPIPE) {
-  }
-}
-
 // One FileData message: its header, then its data from the chunk or from the file the chunk
 // refers to. Should the file have become shorter since the reader cached the range, zeros
 // stand in for the bytes it no longer has, so the message keeps the length its header gives.
@@ -106,7 +86,6 @@ Sent sendChunk(int fd, const Chunk& chunk, SendLoop loop, const ThreadFlag* stop
                                                                        size_t remaining) {
     if (!fileEnded) {
       const FileBytesSent sent = sendChunkFileBytes(fd, chunk, done, remaining);
-      if (sent.result < 0 && errno == EPIPE) takeBrokenPipeSignal();
       fileEnded = sent.fileShorter;
       if (!fileEnded) return sent.result;
     }

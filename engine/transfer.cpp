@@ -38,9 +38,11 @@ FILE* openRegularFile(const std::string& path) {
 
 }  // namespace
 
-Transfer::~Transfer() {
-  if (file != nullptr) std::fclose(file);
-}
+SharedFile::~SharedFile() { std::fclose(file_); }
+
+int SharedFile::fd() const { return ::fileno(file_); }
+
+Transfer::~Transfer() = default;  // sharedFile closes the file once no chunk refers to it
 
 void Transfer::open(const std::string& newPath) {
   close();
@@ -57,6 +59,7 @@ void Transfer::open(const std::string& newPath) {
   }
   file = openRegularFile(newPath);
   if (file == nullptr) return;
+  sharedFile = std::make_shared<const SharedFile>(file);
   readPos = 0;
   MutexLock lock(mutex);
   sendPos = 0;
@@ -64,11 +67,8 @@ void Transfer::open(const std::string& newPath) {
 }
 
 void Transfer::close() {
-  if (file != nullptr) {
-    std::fclose(file);
-    file = nullptr;
-  }
-  sharedFile.reset();
+  file = nullptr;
+  sharedFile.reset();  // closes the file unless a chunk still refers to it
   readPos = 0;
   MutexLock lock(mutex);
   size = 0;
