@@ -69,14 +69,16 @@ inline constexpr int32_t kChunkHeaderBytes = 36;
 // transfer has closed the file meanwhile.
 class SharedFile {
  public:
-  explicit SharedFile(FILE* file) : file_(file) {}
+  explicit SharedFile(FILE* file);
   SharedFile(const SharedFile&) = delete;
   SharedFile& operator=(const SharedFile&) = delete;
   ~SharedFile();
-  int fd() const;
+  // Taken once, so that the sender never looks into the stream the reader uses.
+  int fd() const { return fd_; }
 
  private:
   FILE* file_;
+  int fd_;
 };
 
 // A buffer holding one complete FileData message: 36 header bytes, then up to 1 MiB of data.

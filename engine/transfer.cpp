@@ -38,9 +38,9 @@ FILE* openRegularFile(const std::string& path) {
 
 }  // namespace
 
-SharedFile::~SharedFile() { std::fclose(file_); }
+SharedFile::SharedFile(FILE* file) : file_(file), fd_(::fileno(file)) {}
 
-int SharedFile::fd() const { return ::fileno(file_); }
+SharedFile::~SharedFile() { std::fclose(file_); }
 
 Transfer::~Transfer() = default;  // sharedFile closes the file once no chunk refers to it
 
