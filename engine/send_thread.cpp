@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chunk_file_data.h"
 #include "chunk_pool.h"
 #include "connection_limits.h"
+#include "chunk_queued_signal.h"
 #include "device.h"
 #include "engine.h"
 #include "file_streaming.h"
@@ -26,6 +28,9 @@ namespace {
 constexpr int kNoSocketSleepMs = 100;
 constexpr int kSelectTimeoutUs = 10000;
 constexpr int kNothingSentSleepMs = 2;
+// How long a device with no chunk to send lets the sender wait for the reader's next chunk
+// before the sender looks at sockets, catalogues and notices again.
+constexpr int kChunkWaitMs = 10;
 constexpr uint32_t kBannedNoticeIntervalMs = 2000;
 
 // How long a blocked send sleeps before it tries again.
@@ -68,16 +73,18 @@ class QueueProgress {
 
 enum class Sent { Done, Failed, Stopped };
 
-// Fails when the peer has taken nothing for the limit: no byte could be written and its
-// queue did not go down.
-Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const ThreadFlag* stop) {
+// Writes `size` bytes to `fd` through write(done, remaining), which writes some of the bytes
+// from `done` on without blocking and returns how many (-1 with errno). Fails when the peer has
+// taken nothing for the limit: no byte could be written and its queue did not go down.
+template <typename Write>
+Sent writeAll(int fd, size_t size, SendLoop loop, const ThreadFlag* stop, Write write) {
   QueueProgress progress(fd);
-  while (size > 0) {
+  size_t done = 0;
+  while (done < size) {
     if (stopRequested(stop)) return Sent::Stopped;
-    const ssize_t written = ::send(fd, bytes, size, MSG_NOSIGNAL);
+    const ssize_t written = write(done, size - done);
     if (written >= 0) {
-      bytes += written;
-      size -= static_cast<size_t>(written);
+      done += static_cast<size_t>(written);
       progress.restart();
       continue;
     }
@@ -86,6 +93,35 @@ Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const Thr
     sleepMicros(loop.sleepUs);
   }
   return Sent::Done;
+}
+
+Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const ThreadFlag* stop,
+             int flags = 0) {
+  return writeAll(fd, size, loop, stop, [&](size_t done, size_t remaining) {
+    return ::send(fd, bytes + done, remaining, MSG_NOSIGNAL | flags);
+  });
+}
+
+// One FileData message: its header, then its data from the chunk or from the file the chunk
+// refers to. Should the file have become shorter since the reader cached the range, zeros
+// stand in for the bytes it no longer has, so the message keeps the length its header gives.
+Sent sendChunk(int fd, const Chunk& chunk, SendLoop loop, const ThreadFlag* stop) {
+  const auto total = static_cast<size_t>(chunk.total);
+  if (chunk.file == nullptr) return sendAll(fd, chunk.data.get(), total, loop, stop);
+  const Sent header = sendAll(fd, chunk.data.get(), kChunkHeaderBytes, loop, stop, MSG_MORE);
+  if (header != Sent::Done) return header;
+  static const std::vector<uint8_t> zeros(65536);
+  bool fileEnded = false;
+  const Sent data = writeAll(fd, total - kChunkHeaderBytes, loop, stop,
+                            [&](size_t done, size_t remaining) {
+    if (!fileEnded) {
+      const FileBytesSent sent = sendChunkFileBytes(fd, chunk, done, remaining);
+      fileEnded = sent.fileShorter;
+      if (!fileEnded) return sent.result;
+    }
+    return ::send(fd, zeros.data(), std::min(remaining, zeros.size()), MSG_NOSIGNAL);
+  });
+  return data;
 }
 
 // Soft-disconnects the device unless it has reconnected on another socket meanwhile.
@@ -181,8 +217,7 @@ void collect(Device* device, std::vector<Outgoing>& messages, std::vector<uint8_
 
 Sent sendMessage(int fd, const Outgoing& message, const ThreadFlag* stop) {
   if (message.chunk != nullptr) {
-    return sendAll(fd, message.chunk->data.get(), static_cast<size_t>(message.chunk->total),
-                   kDataLoop, stop);
+    return sendChunk(fd, *message.chunk, kDataLoop, stop);
   }
   uint8_t failure[kChunkHeaderBytes];
   writeFileDataHeader(failure, message.failedTransfer, 0, 0);
@@ -190,6 +225,7 @@ Sent sendMessage(int fd, const Outgoing& message, const ThreadFlag* stop) {
 }
 
 void sendFileData(const DeviceView& view, const ThreadFlag* stop) {
+  const uint64_t queuedBefore = queuedChunkCount();
   std::vector<Outgoing> messages;
   std::vector<uint8_t> answers;
   {
@@ -212,8 +248,8 @@ void sendFileData(const DeviceView& view, const ThreadFlag* stop) {
     if (result == Sent::Failed) dropConnection(view.device, view.fd);
     sentAny = sentAny || result == Sent::Done;
   }
-  if (!sentAny) sleepMillis(kNothingSentSleepMs);
   ChunkPool::putAll(taken);
+  if (!sentAny) waitForChunkQueuedAfter(queuedBefore, kChunkWaitMs);
 }
 
 void sendBannedNotice(const DeviceView& view, const ThreadFlag* stop) {
@@ -336,6 +372,7 @@ void sendPass(const ThreadFlag* stop, UnwritableDevices& unwritable) {
 void runSendThread(ThreadFlag* stop, ThreadFlag* running) {
   if (stop == nullptr || running == nullptr) return;
   RunningFlagScope scope(running);
+  blockBrokenPipeSignal();
   UnwritableDevices unwritable;
   while (!stopRequested(stop)) sendPass(stop, unwritable);
 }

@@ -40,10 +40,14 @@ FILE* openRegularFile(const std::string& path) {
 
 }  // namespace
 
+SharedFile::SharedFile(FILE* file) : file_(file), fd_(::fileno(file)) {}
+
+SharedFile::~SharedFile() { std::fclose(file_); }
+
 // A record freed with chunks still queued (its device forgotten before the reader closed it)
-// gives them back, so that the budget is not lost.
+// gives them back, so that the budget is not lost; sharedFile closes the file once no chunk
+// refers to it.
 Transfer::~Transfer() {
-  if (file != nullptr) std::fclose(file);
   MutexLock lock(mutex);
   returnQueuedChunks();
 }
@@ -54,6 +58,7 @@ void Transfer::open(const std::string& newPath) {
   // of whatever a link in its place points to.
   file = openRegularFile(newPath);
   if (file == nullptr) return;
+  sharedFile = std::make_shared<const SharedFile>(file);
   int64_t fileSize = getCachedFileSize(newPath);
   if (fileSize == 0) {
     struct stat info {};
@@ -73,10 +78,8 @@ void Transfer::beginWindow() {
 }
 
 void Transfer::close() {
-  if (file != nullptr) {
-    std::fclose(file);
-    file = nullptr;
-  }
+  file = nullptr;
+  sharedFile.reset();  // closes the file unless a chunk still refers to it
   readPos = 0;
   MutexLock lock(mutex);
   size = 0;
