@@ -1,10 +1,12 @@
 // Streaming benchmark: one headset, then four, each downloading a 1 GiB file through the
-// engine's receiver, sender and reader threads while widening its window as it goes; then the
-// same file served by nginx (sendfile on) and fetched with curl, for comparison.
+// engine's receiver, sender and reader threads while widening its window as it goes; then one
+// headset downloading a 1 GiB file whose pages are not cached; then the cached file served by
+// nginx (sendfile on) and fetched with curl, for comparison.
 //
 // Opens sockets: run it only inside private namespaces,
-//   engine/tests/support/netns-run build/dev/bench/stream_bench
-// Prints per run: MiB/s, engine CPU seconds per GiB, peak resident memory of the engine.
+//   engine/tests/support/netns-run build/dev/bench/stream_bench [base dir, default /tmp]
+// Prints per run: MiB/s, CPU seconds per GiB of the engine (all its threads) or of nginx's
+// worker, peak resident memory of the engine.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -42,6 +44,7 @@ constexpr int64_t kFileBytes = 1024 * kMiB;
 // reader only when the headset really falls behind.
 constexpr int64_t kWindowAhead = 32 * kMiB;
 constexpr uint16_t kNginxPort = 18080;
+constexpr int kNginxRounds = 4;
 
 double seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -68,7 +71,8 @@ sockaddr_in loopback(uint16_t port) {
   return address;
 }
 
-// Stands in for the listener thread: accepted connections become pending connections.
+// Stands in for the listener thread: accepted connections become pending connections, with
+// the socket options the listener gives them.
 void acceptLoop(int listenFd, const std::atomic<bool>* stop) {
   while (!stop->load()) {
     sockaddr_in peer{};
@@ -77,6 +81,10 @@ void acceptLoop(int listenFd, const std::atomic<bool>* stop) {
     if (fd < 0) continue;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     const int one = 1;
+    const int buffer = 2097152;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     MutexLock lock(pendingMutex);
     pendingConnections->push_back(PendingConnection{fd, "127.0.0.1", peer, peer.sin_port});
@@ -178,7 +186,7 @@ void waitAll(const std::vector<pid_t>& children) {
   }
 }
 
-double engineRun(uint16_t port, int headsets, int32_t pathId) {
+double engineRun(uint16_t port, int headsets, int32_t pathId, const char* label) {
   const double cpuBefore = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   std::vector<pid_t> children;
@@ -193,28 +201,59 @@ double engineRun(uint16_t port, int headsets, int32_t pathId) {
   const double gib = static_cast<double>(headsets) * static_cast<double>(kFileBytes) /
                      static_cast<double>(1024 * kMiB);
   const double mibPerSecond = gib * 1024 / wall;
-  std::printf("engine  %d headset(s): %7.1f MiB/s  %5.3f CPU s/GiB  peak RSS %ld MiB\n",
-              headsets, mibPerSecond, cpu / gib, peakRssMiB());
-  return mibPerSecond;
+  std::printf("engine  %d headset(s)%s: %7.1f MiB/s  %5.3f CPU s/GiB  peak RSS %ld MiB\n",
+              headsets, label, mibPerSecond, cpu / gib, peakRssMiB());
+  return cpu / gib;
 }
 
-double nginxRun(int downloads) {
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<pid_t> children;
-  const std::string url = "http://127.0.0.1:" + std::to_string(kNginxPort) + "/film.mkv";
-  for (int i = 0; i < downloads; ++i) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      execlp("curl", "curl", "-sf", "-o", "/dev/null", url.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    children.push_back(pid);
+// CPU seconds that the processes `pids` have run, from the scheduler's nanosecond count.
+double processCpuSeconds(const std::vector<pid_t>& pids) {
+  double total = 0;
+  for (pid_t pid : pids) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    in >> nanoseconds;
+    total += nanoseconds / 1e9;
   }
-  waitAll(children);
+  return total;
+}
+
+// nginx's worker processes: the children of its master.
+std::vector<pid_t> nginxWorkers(pid_t master) {
+  std::ifstream in("/proc/" + std::to_string(master) + "/task/" + std::to_string(master) +
+                   "/children");
+  std::vector<pid_t> workers;
+  pid_t pid = 0;
+  while (in >> pid) workers.push_back(pid);
+  return workers;
+}
+
+// `downloads` at once, kNginxRounds times over, so that the CPU figure covers several GiB.
+double nginxRun(int downloads, pid_t master) {
+  const std::vector<pid_t> workers = nginxWorkers(master);
+  const double cpuBefore = processCpuSeconds(workers);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string url = "http://127.0.0.1:" + std::to_string(kNginxPort) + "/film.mkv";
+  for (int round = 0; round < kNginxRounds; ++round) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < downloads; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        execlp("curl", "curl", "-sf", "-o", "/dev/null", url.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      children.push_back(pid);
+    }
+    waitAll(children);
+  }
   const double wall = seconds(std::chrono::steady_clock::now() - start);
-  const double mibPerSecond = downloads * 1024.0 / wall;
-  std::printf("nginx   %d download(s): %7.1f MiB/s\n", downloads, mibPerSecond);
-  return mibPerSecond;
+  const double cpu = processCpuSeconds(workers) - cpuBefore;
+  const double gib = downloads * kNginxRounds;
+  const double mibPerSecond = gib * 1024.0 / wall;
+  std::printf("nginx   %d download(s): %7.1f MiB/s  %5.3f CPU s/GiB\n", downloads,
+              mibPerSecond, cpu / gib);
+  return cpu / gib;
 }
 
 pid_t startNginx(const std::string& dir) {
@@ -245,14 +284,30 @@ pid_t startNginx(const std::string& dir) {
   std::exit(1);
 }
 
+// A file of kFileBytes with data on disk (not sparse), none of its pages cached.
+bool writeUncachedFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  std::vector<uint8_t> block(static_cast<size_t>(kMiB));
+  for (int64_t written = 0; written < kFileBytes; written += kMiB) {
+    for (size_t i = 0; i < block.size(); i += 4096) block[i] = static_cast<uint8_t>(written / kMiB + 1);
+    if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) return false;
+  }
+  const bool ok = fdatasync(fd) == 0 && posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  close(fd);
+  return ok;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   if (std::getenv("PONTABO_HEADSET_NETNS") == nullptr) {
     std::fprintf(stderr, "run under engine/tests/support/netns-run\n");
     return 1;
   }
-  std::string dir = (std::filesystem::temp_directory_path() / "pontabo-bench-XXXXXX").string();
+  const std::filesystem::path base =
+      argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+  std::string dir = (base / "pontabo-bench-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr) return 1;
   chmod(dir.c_str(), 0755);  // nginx's worker drops its privileges
   const std::string film = dir + "/film.mkv";
@@ -261,13 +316,18 @@ int main() {
     if (fd < 0 || ftruncate(fd, kFileBytes) != 0) return 1;  // sparse: no disk used
     close(fd);
   }
-  // Every run, nginx's too, reads the file from the page cache: the figures are the servers'
-  // own cost, not the first read of a file's pages.
+  // Every run but the cold one, nginx's too, reads the file from the page cache: the figures
+  // are the servers' own cost, not the first read of a file's pages.
   {
     std::ifstream in(film, std::ios::binary);
     std::vector<char> block(static_cast<size_t>(kMiB));
     while (in.read(block.data(), static_cast<std::streamsize>(block.size()))) {
     }
+  }
+  const std::string coldFilm = dir + "/cold.mkv";
+  if (!writeUncachedFile(coldFilm)) {
+    std::fprintf(stderr, "cannot write %s\n", coldFilm.c_str());
+    return 1;
   }
 
   const int listenFd = socket(AF_INET, SOCK_STREAM, 0);
@@ -281,7 +341,9 @@ int main() {
 
   const uint32_t resource = addFolderResource(dir);
   const auto pathId = static_cast<int32_t>(getPathId(film));
-  publishListedFiles({{static_cast<uint32_t>(pathId), resource}});
+  const auto coldPathId = static_cast<int32_t>(getPathId(coldFilm));
+  publishListedFiles(
+      {{static_cast<uint32_t>(pathId), resource}, {static_cast<uint32_t>(coldPathId), resource}});
   {
     v4MemWrite arc;
     beginFrame(arc, kMessageCatalogue);
@@ -299,8 +361,9 @@ int main() {
   threads.emplace_back(runReadThread, &stopFlag, &readThreadRunning);
 
   std::printf("design ceiling of one reader thread: about 100 MiB/s\n");
-  const double one = engineRun(port, 1, pathId);
-  const double four = engineRun(port, 4, pathId);
+  const double one = engineRun(port, 1, pathId, "");
+  const double four = engineRun(port, 4, pathId, "");
+  engineRun(port, 1, coldPathId, ", cold cache");
 
   stopFlag.store(1);
   for (std::thread& thread : threads) thread.join();
@@ -310,11 +373,12 @@ int main() {
   close(listenFd);
 
   const pid_t nginx = startNginx(dir);
-  const double nginxOne = nginxRun(1);
-  const double nginxFour = nginxRun(4);
+  const double nginxOne = nginxRun(1, nginx);
+  const double nginxFour = nginxRun(4, nginx);
   kill(nginx, SIGTERM);
   waitpid(nginx, nullptr, 0);
-  std::printf("engine / nginx: %.3f with 1, %.3f with 4\n", one / nginxOne, four / nginxFour);
+  std::printf("CPU per GiB, engine / nginx: %.2f with 1, %.2f with 4\n", one / nginxOne,
+              four / nginxFour);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -22,5 +22,11 @@ endif()
 if(PONTABO_FUZZ)
   # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  if(NOT CMAKE_BUILD_TYPE)
+    # Optimised, so that the library's small helpers are inlined instead of each counting as
+    # code to cover: an input then costs a fraction of the time and coverage means the
+    # engine's own branches.
+    add_compile_options(-O2)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -69,11 +69,15 @@ Chunk* ChunkPool::takeOrCreate(uint64_t owner) {
 
 void ChunkPool::put(Chunk* chunk) {
   if (chunk == nullptr) return;
+  chunk->file.reset();
   MutexLock lock(chunkPoolMutex);
   giveBack(chunk);
 }
 
 void ChunkPool::putAll(const std::vector<Chunk*>& chunks) {
+  for (Chunk* chunk : chunks) {
+    if (chunk != nullptr) chunk->file.reset();
+  }
   MutexLock lock(chunkPoolMutex);
   for (Chunk* chunk : chunks) {
     if (chunk != nullptr) giveBack(chunk);

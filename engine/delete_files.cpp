@@ -1,7 +1,5 @@
 #include "delete_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -10,6 +8,7 @@
 #include "engine_state.h"
 #include "listed_files.h"
 #include "path_ids.h"
+#include "shared_files.h"
 
 namespace pontabo {
 
@@ -59,7 +58,7 @@ bool deleteFiles(const Device* device, const std::vector<uint32_t>& ids)
     MutexLock lock(resourcesMutex);
     for (const auto& [id, path] : batch) {
       if (path.empty() || !isSharedFile(id)) continue;
-      ::unlink(path.c_str());  // never a directory; a failure is not reported
+      removeSharedFile(path);  // never a directory; a failure is not reported
       if (deletedPathIds->insert(id).second) deletedPaths->push_back(path);
     }
   }

@@ -1,6 +1,6 @@
-// Disconnecting and forgetting headsets. A soft disconnect parks the socket instead of closing
-// it, so a descriptor that another thread read under devicesMutex stays valid while it is used;
-// the parked socket is closed at the device's next disconnect, or when the device is freed.
+// Disconnecting and forgetting headsets. A soft disconnect ends the connection at once but
+// leaves closing its descriptor to retireSocket, so that no thread that read the number under
+// devicesMutex can use it after it was given to another connection.
 
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include "device.h"
 #include "engine_state.h"
 #include "receive_budget.h"
+#include "retired_sockets.h"
 #include "session_limits.h"
 
 namespace pontabo {
@@ -22,8 +23,7 @@ uint64_t disconnects GUARDED_BY(devicesMutex) = 0;
 // Frees a device that no thread uses any more.
 void destroy(Device* device) REQUIRES(devicesMutex) {
   releaseReceiveBuffer(device);
-  if (device->parkedSocket != -1) ::close(device->parkedSocket);
-  if (device->socket != -1) ::close(device->socket);
+  if (device->socket != -1) retireSocket(device->socket);
   delete device;
 }
 
@@ -57,12 +57,10 @@ void disconnectDevice(Device* device, bool hard) {
   }
   releaseReceiveBuffer(device);
   device->unservedOpens.clear();  // answers for a connection that has gone
-  if (device->parkedSocket != -1) ::close(device->parkedSocket);
   if (hard) {
-    if (device->socket != -1) ::close(device->socket);
-    device->parkedSocket = -1;
+    if (device->socket != -1) ::close(device->socket);  // shutdown: no thread runs
   } else {
-    device->parkedSocket = device->socket;
+    retireSocket(device->socket);
     device->disconnectedAt = ++disconnects;
   }
   device->socket = -1;

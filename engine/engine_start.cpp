@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "media_extensions.h"
 #include "platform/host_name.h"
+#include "retired_sockets.h"
 
 namespace pontabo {
 
@@ -82,6 +83,7 @@ void shutdownEngine() {
       delete device;
     }
     devices->clear();
+    closeAllRetiredSockets();
   }
   {
     MutexLock lock(pendingMutex);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
@@ -32,6 +33,44 @@ constexpr uint32_t kFirstBroadcastDelayMs = 1000;
 constexpr int32_t kChecksBeforeRebuild = 6;
 constexpr int kAcceptWaitMs = 100;
 constexpr int kSocketBufferBytes = 2097152;
+// After accept failed for want of descriptors or memory, the listener waits this long before
+// it accepts again, instead of finding the connection still queued at once.
+constexpr uint32_t kAcceptBackoffMs = 100;
+
+bool isOutOfResources(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+// One descriptor kept in reserve: when the table is full, giving it up lets the listener
+// accept the connection that waits and close it at once, so that the peer learns that it
+// was refused instead of waiting in the queue.
+class ReserveDescriptor {
+ public:
+  ReserveDescriptor() { take(); }
+  ~ReserveDescriptor() { release(); }
+  ReserveDescriptor(const ReserveDescriptor&) = delete;
+  ReserveDescriptor& operator=(const ReserveDescriptor&) = delete;
+
+  // Accepts one connection of `listenFd` and closes it; false when the reserve was gone too.
+  bool refuseOne(int listenFd) {
+    if (fd_ < 0) take();  // taken again when descriptors were freed since
+    if (fd_ < 0) return false;
+    release();
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    take();
+    return fd >= 0;
+  }
+
+ private:
+  void take() { fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_ = -1;
+};
 
 // The descriptors of the engine's open sockets, copied under socketsMutex. This thread is
 // the only one that changes the socket lists while the engine runs, and it refreshes the
@@ -147,6 +186,14 @@ class Listener {
 
   // Waits up to kAcceptWaitMs for connections and accepts one per ready listener.
   bool acceptConnections() EXCLUDES(pendingMutex) {
+    if (backingOff_) {
+      const uint32_t waited = monotonicMillis() - backoffFrom_;
+      if (waited < kAcceptBackoffMs) {
+        sleepMillis(static_cast<int>(std::min<uint32_t>(kAcceptBackoffMs - waited, kAcceptWaitMs)));
+        return true;
+      }
+      backingOff_ = false;
+    }
     fd_set ready;
     FD_ZERO(&ready);
     int highest = -1;
@@ -169,12 +216,19 @@ class Listener {
   }
 
   // false when the accepted socket cannot take keep-alive: the thread ends then.
-  static bool acceptOne(int listenFd) EXCLUDES(pendingMutex) {
+  bool acceptOne(int listenFd) EXCLUDES(pendingMutex) {
     sockaddr_in peer{};
     socklen_t peerLength = sizeof peer;
     const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
                              SOCK_CLOEXEC);
-    if (fd < 0) return true;
+    if (fd < 0) {
+      if (isOutOfResources(errno)) {
+        if (errno == EMFILE || errno == ENFILE) reserve_.refuseOne(listenFd);
+        backingOff_ = true;
+        backoffFrom_ = monotonicMillis();
+      }
+      return true;
+    }
     if (!setIntOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1)) {
       ::close(fd);
       return false;
@@ -195,6 +249,9 @@ class Listener {
   uint32_t lastAddressCheck_ = 0;
   uint32_t lastBroadcast_ = 0;
   SocketDescriptors sockets_;
+  ReserveDescriptor reserve_;
+  bool backingOff_ = false;
+  uint32_t backoffFrom_ = 0;
 };
 
 }  // namespace

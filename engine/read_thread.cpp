@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "chunk_file_data.h"
 #include "chunk_pool.h"
 #include "device.h"
+#include "chunk_queued_signal.h"
 #include "engine_state.h"
 #include "file_streaming.h"
 #include "frame.h"
@@ -26,6 +28,7 @@ constexpr int kShortIdlePasses = 51;
 
 void queueChunk(Transfer* transfer, Chunk* chunk) REQUIRES(transfer->mutex) {
   transfer->queue.push_back(chunk);
+  signalChunkQueued();
 }
 
 struct TransferView {
@@ -114,8 +117,7 @@ bool stream(Transfer* transfer, bool connected, uint64_t owner, Chunk* chunk) {
   if (chunk == nullptr) return false;
   sleepMillis(kReadPauseMs);
   const int64_t offset = transfer->readPos;
-  const size_t count = std::fread(chunk->data.get() + kChunkHeaderBytes, 1,
-                                  static_cast<size_t>(kChunkDataBytes), transfer->file);
+  const size_t count = loadChunkData(*transfer, *chunk);
   sleepMillis(kReadPauseMs);
   if (count == 0) {
     ChunkPool::put(chunk);

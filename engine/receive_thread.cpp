@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "connection_limits.h"
 #include "delete_files.h"
 #include "device.h"
 #include "engine.h"
 #include "receive_budget.h"
+#include "retired_sockets.h"
 #include "session_protocol.h"
 #include "thread_protocol.h"
 
@@ -39,6 +41,7 @@ int buildReadSet(fd_set& set) EXCLUDES(devicesMutex, pendingMutex) {
   int highest = -1;
   {
     MutexLock lock(devicesMutex);
+    receiverPassBegins();  // no device's socket number is held from the last pass
     for (const Device* device : *devices) watch(device->socket, set, highest);
   }
   MutexLock lock(pendingMutex);
@@ -122,16 +125,6 @@ void readDevices(const fd_set& ready, const ThreadFlag* stop) EXCLUDES(devicesMu
   }
 }
 
-// The old connection of a device that said hello again ends for its peer at once, but its
-// descriptor is only parked: another thread may still hold the number, and it must not reach
-// a connection accepted later under the same number.
-void retireSocket(Device* device) REQUIRES(devicesMutex) {
-  if (device->parkedSocket != -1) ::close(device->parkedSocket);
-  ::shutdown(device->socket, SHUT_RDWR);
-  device->parkedSocket = device->socket;
-  device->socket = -1;
-}
-
 // false when the registry is full of connected and banned devices: the connection is not
 // taken.
 bool attach(const PendingConnection& connection, const Hello& hello)
@@ -152,7 +145,8 @@ bool attach(const PendingConnection& connection, const Hello& hello)
     device->lastBannedNoticeMs = monotonicMillis();
     devices->push_back(device);
   } else if (device->socket != -1) {
-    retireSocket(device);
+    // The old connection of a device that said hello again ends for its peer at once.
+    retireSocket(device->socket);
   }
   device->socket = connection.fd;
   device->ip = connection.ip;
@@ -193,7 +187,22 @@ void readPendingConnections(const fd_set& ready) EXCLUDES(pendingMutex) {
   }
 }
 
+// Closes the pending connections that have not said hello in time; this thread alone uses
+// their descriptors.
+void closeSilentConnections() EXCLUDES(pendingMutex) {
+  const uint32_t now = monotonicMillis();
+  const uint32_t limit = helloTimeoutMs.load(std::memory_order_relaxed);
+  MutexLock lock(pendingMutex);
+  auto& pending = *pendingConnections;
+  const auto silent = [&](const PendingConnection& c) { return now - c.acceptedMs >= limit; };
+  for (const PendingConnection& connection : pending) {
+    if (silent(connection) && connection.fd != -1) ::close(connection.fd);
+  }
+  pending.erase(std::remove_if(pending.begin(), pending.end(), silent), pending.end());
+}
+
 void receivePass(const ThreadFlag* stop) {
+  closeSilentConnections();
   fd_set ready;
   const int highest = buildReadSet(ready);
   if (highest < 0) {

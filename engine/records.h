@@ -65,7 +65,26 @@ struct MediaServerResource {
 inline constexpr int32_t kChunkDataBytes = 1048576;
 inline constexpr int32_t kChunkHeaderBytes = 36;
 
+// An open file shared by a transfer and the chunks that refer to its data; closed when the
+// last of them lets go, so a chunk's descriptor stays valid while it is sent even if its
+// transfer has closed the file meanwhile.
+class SharedFile {
+ public:
+  explicit SharedFile(FILE* file);
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+  ~SharedFile();
+  // Taken once, so that the sender never looks into the stream the reader uses.
+  int fd() const { return fd_; }
+
+ private:
+  FILE* file_;
+  int fd_;
+};
+
 // A buffer holding one complete FileData message: 36 header bytes, then up to 1 MiB of data.
+// When `file` is set, the data bytes are not in the buffer but in that file at `offset`
+// (see chunk_file_data.h); the pool lets go of the file when the chunk comes back.
 struct Chunk {
   Chunk() : data(new uint8_t[kChunkHeaderBytes + kChunkDataBytes]) {}
   std::unique_ptr<uint8_t[]> data;
@@ -73,6 +92,7 @@ struct Chunk {
   int32_t count = 0;   // data bytes; 0 for the open-failure message
   int32_t total = 0;   // bytes to send: 36 + count
   uint64_t owner = 0;  // serial of the device it was taken for, 0 for none (chunk_pool.h)
+  std::shared_ptr<const SharedFile> file;
 };
 
 // At most this many chunks (1 MiB each) exist at once, so that headsets which widen their
@@ -147,12 +167,14 @@ class Transfer {
   bool failurePending GUARDED_BY(mutex) = false;
   std::deque<Chunk*> queue GUARDED_BY(mutex);
 
-  // Reader thread only.
+  // Reader thread only. sharedFile owns `file` while it is open, and chunks that refer to the
+  // file's data hold it too.
   FILE* file = nullptr;
   int64_t readPos = 0;
   // The OpenFile (openRequests) whose file was found openable while no chunk could be had: it
   // waits for a chunk without holding the file, and is not opened again until one is free.
   uint64_t openedWithoutChunk = 0;
+  std::shared_ptr<const SharedFile> sharedFile;
 };
 
 // The items of one DeleteFiles request (count, then the path ids): bytes[from, to).
@@ -176,7 +198,6 @@ struct Device {
   uint32_t lastBannedNoticeMs GUARDED_BY(devicesMutex) = 0;
   int32_t needsCatalogue GUARDED_BY(devicesMutex) = 1;
   int32_t socket GUARDED_BY(devicesMutex) = -1;
-  int32_t parkedSocket GUARDED_BY(devicesMutex) = -1;
   sockaddr_in peer GUARDED_BY(devicesMutex){};
   uint16_t port GUARDED_BY(devicesMutex) = 0;  // network byte order, as in the socket address
   std::vector<uint8_t> rxBuffer GUARDED_BY(devicesMutex);
@@ -208,12 +229,15 @@ struct Device {
   bool forgotten GUARDED_BY(devicesMutex) = false;
 };
 
+uint32_t monotonicMillis();
+
 // An accepted connection whose hello has not been read yet.
 struct PendingConnection {
   int32_t fd = -1;
   std::string ip;
   sockaddr_in peer{};
   uint16_t port = 0;  // network byte order
+  uint32_t acceptedMs = monotonicMillis();  // when it was accepted, for the hello time-out
 };
 
 // Frame header of every message from the engine to a headset: magic, length (bytes after

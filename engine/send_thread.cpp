@@ -10,10 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chunk_file_data.h"
 #include "chunk_pool.h"
+#include "connection_limits.h"
+#include "chunk_queued_signal.h"
 #include "device.h"
 #include "engine.h"
 #include "file_streaming.h"
+#include "platform/socket_queue.h"
+#include "retired_sockets.h"
 #include "thread_protocol.h"
 
 namespace pontabo {
@@ -23,39 +28,100 @@ namespace {
 constexpr int kNoSocketSleepMs = 100;
 constexpr int kSelectTimeoutUs = 10000;
 constexpr int kNothingSentSleepMs = 2;
+// How long a device with no chunk to send lets the sender wait for the reader's next chunk
+// before the sender looks at sockets, catalogues and notices again.
+constexpr int kChunkWaitMs = 10;
 constexpr uint32_t kBannedNoticeIntervalMs = 2000;
-// As long as a send may stay blocked (kDataLoop) before its peer is given up.
-constexpr uint32_t kUnwritableLimitMs = 2000;
 
+// How long a blocked send sleeps before it tries again.
 struct SendLoop {
   int sleepUs;
-  int maxFailures;
 };
-// Catalogue and file data: a peer that takes nothing for about 2 s is given up.
-constexpr SendLoop kDataLoop{500, 4000};
-constexpr SendLoop kNoticeLoop{1000, 2000};
+constexpr SendLoop kDataLoop{500};  // catalogue and file data
+constexpr SendLoop kNoticeLoop{1000};
+
+// Whether a peer takes what is sent to it. A slow peer still takes bytes: what waits in its
+// socket's send queue (unsent, or sent and not yet acknowledged) goes down as it reads, in
+// steps far smaller than the share of the buffer that must be free before the socket counts
+// as writable again. A peer that takes nothing leaves the queue as it is.
+class QueueProgress {
+ public:
+  explicit QueueProgress(int fd) : fd_(fd) { restart(); }
+
+  int fd() const { return fd_; }
+  // From now on: bytes were just written, or the watch begins.
+  void restart() {
+    queued_ = platform::unacknowledgedBytes(fd_);
+    sinceMs_ = monotonicMillis();
+  }
+  // true once the queue has stayed as it is for the limit. It goes down as the peer reads,
+  // and up when this thread wrote to the socket since the last look (a long send to another
+  // peer may lie between two looks): either way the watch begins again.
+  bool stalled() {
+    const int64_t queued = platform::unacknowledgedBytes(fd_);
+    const uint32_t now = monotonicMillis();
+    if (queued != queued_) sinceMs_ = now;
+    queued_ = queued;
+    return now - sinceMs_ >= kStalledPeerLimitMs;
+  }
+
+ private:
+  int fd_;
+  int64_t queued_ = -1;
+  uint32_t sinceMs_ = 0;
+};
 
 enum class Sent { Done, Failed, Stopped };
 
-Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const ThreadFlag* stop) {
-  int failures = 0;
-  while (size > 0) {
+// Writes `size` bytes to `fd` through write(done, remaining), which writes some of the bytes
+// from `done` on without blocking and returns how many (-1 with errno). Fails when the peer has
+// taken nothing for the limit: no byte could be written and its queue did not go down.
+template <typename Write>
+Sent writeAll(int fd, size_t size, SendLoop loop, const ThreadFlag* stop, Write write) {
+  QueueProgress progress(fd);
+  size_t done = 0;
+  while (done < size) {
     if (stopRequested(stop)) return Sent::Stopped;
-    const ssize_t written = ::send(fd, bytes, size, MSG_NOSIGNAL);
+    const ssize_t written = write(done, size - done);
     if (written >= 0) {
-      bytes += written;
-      size -= static_cast<size_t>(written);
-      failures = 0;
+      done += static_cast<size_t>(written);
+      progress.restart();
       continue;
     }
     if (errno == EINTR) continue;
-    if ((errno != EAGAIN && errno != EWOULDBLOCK) || failures >= loop.maxFailures) {
-      return Sent::Failed;
-    }
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) || progress.stalled()) return Sent::Failed;
     sleepMicros(loop.sleepUs);
-    ++failures;
   }
   return Sent::Done;
+}
+
+Sent sendAll(int fd, const uint8_t* bytes, size_t size, SendLoop loop, const ThreadFlag* stop,
+             int flags = 0) {
+  return writeAll(fd, size, loop, stop, [&](size_t done, size_t remaining) {
+    return ::send(fd, bytes + done, remaining, MSG_NOSIGNAL | flags);
+  });
+}
+
+// One FileData message: its header, then its data from the chunk or from the file the chunk
+// refers to. Should the file have become shorter since the reader cached the range, zeros
+// stand in for the bytes it no longer has, so the message keeps the length its header gives.
+Sent sendChunk(int fd, const Chunk& chunk, SendLoop loop, const ThreadFlag* stop) {
+  const auto total = static_cast<size_t>(chunk.total);
+  if (chunk.file == nullptr) return sendAll(fd, chunk.data.get(), total, loop, stop);
+  const Sent header = sendAll(fd, chunk.data.get(), kChunkHeaderBytes, loop, stop, MSG_MORE);
+  if (header != Sent::Done) return header;
+  static const std::vector<uint8_t> zeros(65536);
+  bool fileEnded = false;
+  const Sent data = writeAll(fd, total - kChunkHeaderBytes, loop, stop,
+                            [&](size_t done, size_t remaining) {
+    if (!fileEnded) {
+      const FileBytesSent sent = sendChunkFileBytes(fd, chunk, done, remaining);
+      fileEnded = sent.fileShorter;
+      if (!fileEnded) return sent.result;
+    }
+    return ::send(fd, zeros.data(), std::min(remaining, zeros.size()), MSG_NOSIGNAL);
+  });
+  return data;
 }
 
 // Soft-disconnects the device unless it has reconnected on another socket meanwhile.
@@ -151,8 +217,7 @@ void collect(Device* device, std::vector<Outgoing>& messages, std::vector<uint8_
 
 Sent sendMessage(int fd, const Outgoing& message, const ThreadFlag* stop) {
   if (message.chunk != nullptr) {
-    return sendAll(fd, message.chunk->data.get(), static_cast<size_t>(message.chunk->total),
-                   kDataLoop, stop);
+    return sendChunk(fd, *message.chunk, kDataLoop, stop);
   }
   uint8_t failure[kChunkHeaderBytes];
   writeFileDataHeader(failure, message.failedTransfer, 0, 0);
@@ -160,6 +225,7 @@ Sent sendMessage(int fd, const Outgoing& message, const ThreadFlag* stop) {
 }
 
 void sendFileData(const DeviceView& view, const ThreadFlag* stop) {
+  const uint64_t queuedBefore = queuedChunkCount();
   std::vector<Outgoing> messages;
   std::vector<uint8_t> answers;
   {
@@ -182,8 +248,8 @@ void sendFileData(const DeviceView& view, const ThreadFlag* stop) {
     if (result == Sent::Failed) dropConnection(view.device, view.fd);
     sentAny = sentAny || result == Sent::Done;
   }
-  if (!sentAny) sleepMillis(kNothingSentSleepMs);
   ChunkPool::putAll(taken);
+  if (!sentAny) waitForChunkQueuedAfter(queuedBefore, kChunkWaitMs);
 }
 
 void sendBannedNotice(const DeviceView& view, const ThreadFlag* stop) {
@@ -210,6 +276,7 @@ int buildWriteSet(fd_set& set) EXCLUDES(devicesMutex) {
   FD_ZERO(&set);
   int highest = -1;
   MutexLock lock(devicesMutex);
+  senderPassBegins();  // no device's socket number is held from the last pass
   for (const Device* device : *devices) {
     const int fd = device->socket;
     if (fd < 0 || fd >= FD_SETSIZE) continue;
@@ -219,20 +286,19 @@ int buildWriteSet(fd_set& set) EXCLUDES(devicesMutex) {
   return highest;
 }
 
-// The sender's own record of the connected devices whose socket select did not find writable,
-// and since when. A peer that takes nothing is dropped whether or not a send was under way
-// when its socket filled up: one that filled between two messages is never written to again,
-// so no send would ever notice it.
+// The sender's own watch of the connected devices whose socket select did not find writable.
+// A peer that takes nothing is dropped whether or not a send was under way when its socket
+// filled up: one that filled between two messages is never written to again, so no send
+// would ever notice it. A socket counts as writable only once a third of its buffer is free,
+// which a slow peer may take many seconds to read; it stays as long as its queue goes down.
 struct Unwritable {
-  int fd = -1;
-  uint32_t sinceMs = 0;
+  QueueProgress progress;
   uint64_t serial = 0;  // a device freed and another made at its address is not the same
 };
 using UnwritableDevices = std::unordered_map<Device*, Unwritable>;
 
-void dropLongUnwritable(const fd_set& writable, UnwritableDevices& unwritable)
+void dropStalledPeers(const fd_set& writable, UnwritableDevices& unwritable)
     EXCLUDES(devicesMutex) {
-  const uint32_t now = monotonicMillis();
   MutexLock lock(devicesMutex);
   for (Device* device : *devices) {
     const int fd = device->socket;
@@ -240,12 +306,11 @@ void dropLongUnwritable(const fd_set& writable, UnwritableDevices& unwritable)
       unwritable.erase(device);
       continue;
     }
-    const Unwritable since{fd, now, device->serial};
-    const auto [it, added] = unwritable.try_emplace(device, since);
+    const auto [it, added] = unwritable.try_emplace(device, Unwritable{QueueProgress(fd), device->serial});
     if (added) continue;
-    if (it->second.fd != fd || it->second.serial != device->serial) {
-      it->second = since;
-    } else if (now - it->second.sinceMs >= kUnwritableLimitMs) {
+    if (it->second.progress.fd() != fd || it->second.serial != device->serial) {
+      it->second = Unwritable{QueueProgress(fd), device->serial};
+    } else if (it->second.progress.stalled()) {
       disconnectDevice(device, false);
       unwritable.erase(it);
     }
@@ -293,7 +358,7 @@ void sendPass(const ThreadFlag* stop, UnwritableDevices& unwritable) {
   timeval timeout{0, kSelectTimeoutUs};
   const int count = ::select(highest + 1, nullptr, &ready, nullptr, &timeout);
   if (count < 0) return;
-  dropLongUnwritable(ready, unwritable);
+  dropStalledPeers(ready, unwritable);
   if (count == 0) return;
   DeviceView view;
   for (size_t i = 0; !stopRequested(stop) && viewDevice(i, view); ++i) {
@@ -307,6 +372,7 @@ void sendPass(const ThreadFlag* stop, UnwritableDevices& unwritable) {
 void runSendThread(ThreadFlag* stop, ThreadFlag* running) {
   if (stop == nullptr || running == nullptr) return;
   RunningFlagScope scope(running);
+  blockBrokenPipeSignal();
   UnwritableDevices unwritable;
   while (!stopRequested(stop)) sendPass(stop, unwritable);
 }

@@ -40,6 +40,14 @@ std::vector<sockaddr_in> resolveIPv4(const std::string& host, SocketKind kind) {
   return addresses;
 }
 
+// A listener that is opened again (the address came back) must bind beside the connections
+// that the one before accepted and that still live; without it the bind fails for as long as
+// any of them lasts.
+void setReuseAddress(int fd) {
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
 void setBroadcast(int fd) {
   const int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
@@ -51,8 +59,10 @@ bool bindAndListen(int fd, const sockaddr_in& address, SocketKind kind) {
 }
 
 int createSocket(SocketKind kind) {
-  return kind == SocketKind::Tcp ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP)
-                                 : ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (kind == SocketKind::Udp) return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (fd >= 0) setReuseAddress(fd);
+  return fd;
 }
 
 }  // namespace

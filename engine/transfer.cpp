@@ -10,6 +10,7 @@
 #include "chunk_pool.h"
 #include "path_ids.h"
 #include "records.h"
+#include "shared_files.h"
 
 namespace pontabo {
 
@@ -18,11 +19,12 @@ namespace {
 constexpr int64_t kFirstWindow = 10485760;          // 10 MiB
 constexpr int64_t kFirstPriorityWindow = 31457280;  // 30 MiB
 
-// Opens a regular file for reading, bytes unchanged. Anything else that has taken a listed
-// file's place counts as unreadable: a directory gives no bytes, and opening a pipe would wait
-// for a writer and hold the reader thread, stop flag and all.
+// Opens a regular file of a share for reading, bytes unchanged. Anything else that has taken
+// a listed file's place counts as unreadable: a symbolic link on its way, a directory, which
+// gives no bytes, and a pipe, whose opening would wait for a writer and hold the reader
+// thread, stop flag and all.
 FILE* openRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = openSharedFile(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat info {};
   const int flags = ::fcntl(fd, F_GETFL);
@@ -38,28 +40,35 @@ FILE* openRegularFile(const std::string& path) {
 
 }  // namespace
 
+SharedFile::SharedFile(FILE* file) : file_(file), fd_(::fileno(file)) {}
+
+SharedFile::~SharedFile() { std::fclose(file_); }
+
 // A record freed with chunks still queued (its device forgotten before the reader closed it)
-// gives them back, so that the budget is not lost.
+// gives them back, so that the budget is not lost; sharedFile closes the file once no chunk
+// refers to it.
 Transfer::~Transfer() {
-  if (file != nullptr) std::fclose(file);
   MutexLock lock(mutex);
   returnQueuedChunks();
 }
 
 void Transfer::open(const std::string& newPath) {
   close();
+  // Opened first, so that the size of an uncached file is the opened file's own, never that
+  // of whatever a link in its place points to.
+  file = openRegularFile(newPath);
+  if (file == nullptr) return;
+  sharedFile = std::make_shared<const SharedFile>(file);
   int64_t fileSize = getCachedFileSize(newPath);
   if (fileSize == 0) {
     struct stat info {};
-    if (::stat(newPath.c_str(), &info) != 0) return;
-    fileSize = info.st_size;
+    if (::fstat(::fileno(file), &info) == 0) fileSize = info.st_size;
     setCachedFileSize(newPath, fileSize);
   }
   {
     MutexLock lock(mutex);
     size = fileSize;
   }
-  file = openRegularFile(newPath);
   readPos = 0;
 }
 
@@ -69,10 +78,8 @@ void Transfer::beginWindow() {
 }
 
 void Transfer::close() {
-  if (file != nullptr) {
-    std::fclose(file);
-    file = nullptr;
-  }
+  file = nullptr;
+  sharedFile.reset();  // closes the file unless a chunk still refers to it
   readPos = 0;
   MutexLock lock(mutex);
   size = 0;

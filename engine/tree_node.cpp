@@ -10,6 +10,7 @@
 
 #include "hashed_text.h"
 #include "media_extensions.h"
+#include "shared_files.h"
 
 namespace pontabo {
 
@@ -50,11 +51,14 @@ const std::string* mediaExtensionOf(std::string_view name,
   return findMediaExtension(extensions, std::string_view(lower, ext.size()));
 }
 
-// Opens a directory of the scan for reading. Below the root a symbolic link that replaced
-// the directory since it was listed is not followed.
+// Opens a directory of the scan for reading. Below the root no component is followed if it
+// is a symbolic link, so a directory (or a directory on its way) that a link replaced since
+// it was listed is not read.
 DIR* openScanDirectory(const TreeNode& node) {
-  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (node.parent ? O_NOFOLLOW : 0);
-  const int fd = ::open(node.path.data(), flags);  // NUL-terminated (ScanArena::text)
+  const TreeNode* root = &node;
+  while (root->parent != nullptr) root = root->parent;
+  const int fd = openBelowRoot(std::string(root->path), std::string(node.path),
+                               O_RDONLY | O_DIRECTORY);
   if (fd < 0) return nullptr;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) ::close(fd);

@@ -167,7 +167,8 @@ TEST_F(LimitsTest, ReceiveBuffersOfManyGuidsStayWithinOneBudget) {
   for (int i = 0; i < 10; ++i) {
     const std::string guid = "guid-" + std::to_string(i);
     headsets.push_back(connect(guid));
-    headsets.back()->send(unfinished);
+    // A headset dropped at the budget may see its connection end while the bytes go.
+    headsets.back()->trySend(unfinished);
     const auto settled = [&] {
       MutexLock lock(devicesMutex);
       const Device* device = findDevice(guid);

@@ -54,12 +54,23 @@ class FrameSlot final : public QWidget {
       : QWidget(parent), content_(content) {
     content_->setParent(parent);
     setMaximumWidth(maxWidth);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(std::min(maxHeight, content_->sizeHint().height()));
+    const int height = content_->sizeHint().height();
+    if (maxHeight < height) {
+      setFixedHeight(maxHeight);
+      setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+      // As high as offered: it may get less than its content, which then reaches beyond it.
+      setMaximumHeight(maxHeight);
+      setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
   }
 
-  // As wide as it may be: a layout that aligns it gives it this width, not none.
-  QSize sizeHint() const override { return {maximumWidth(), height()}; }
+  QSize sizeHint() const override {
+    const QSize content = content_->sizeHint();
+    return {maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : content.width(),
+            std::min(maximumHeight(), content.height())};
+  }
+  QSize minimumSizeHint() const override { return {0, minimumHeight()}; }
 
  protected:
   void moveEvent(QMoveEvent*) override { place(); }

@@ -20,6 +20,9 @@ class HoverFillButton;
 
 // The padding the desktop puts around a padded view (around the URL editor and its outline).
 inline constexpr int kStandardPadding = 16;
+// The desktop's spacing between two views side by side in a stack. The dialogs' stacks put
+// it only where two views meet; where a spacer stands between them, the spacer is the gap.
+inline constexpr int kDefaultSpacing = 8;
 // Every dialog message stays this long before it fades.
 inline constexpr double kToastSeconds = 1.0;
 
@@ -57,7 +60,9 @@ namespace pontabo::ui {
 // A slot of at most `maxWidth` by `maxHeight` in a layout, over which `content` (a sibling:
 // it gets the slot's parent) is laid centred at its own height and the slot's width, drawn
 // beyond the slot where it is taller. So a 40-high field in a frame of at most 20 takes 20
-// points of its stack and reaches 10 into the spaces above and below it.
+// points of its stack and reaches 10 into the spaces above and below it. A `maxHeight` of
+// QWIDGETSIZE_MAX is a frame as high as offered: the slot flexes, and where its stack offers
+// less than the content's height, the content reaches beyond it.
 QWidget* frameAtMost(QWidget* content, int maxWidth, int maxHeight, QWidget* parent);
 
 }  // namespace pontabo::ui

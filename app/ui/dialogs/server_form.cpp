@@ -51,8 +51,7 @@ CustomTextField* addAddressRow(QBoxLayout& layout, QWidget* parent, const QStrin
   addSpacer(*row, 20);
   auto* field = namedField(serverAddress, "IPv4 or server address.", QStringLiteral("serverAddress"),
                            parent);
-  field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  row->addWidget(field, 1, Qt::AlignVCenter);
+  row->addWidget(frameAtMost(field, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, parent), 1);
   addSpacer(*row, kFormMargin);
   layout.addLayout(row, 1);
   return field;
@@ -90,6 +89,7 @@ PortRow addPortRow(QBoxLayout& layout, QWidget* parent, QBindable<bool> isTickin
   tick->setCheckable(true);
   tick->setChecked(isTicking.value());
   row->addWidget(tick, 0, Qt::AlignVCenter);
+  row->addSpacing(kDefaultSpacing);
   auto* label = new QLabel(localized("Default Port"), parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(systemFont(13));
@@ -102,13 +102,9 @@ PortRow addPortRow(QBoxLayout& layout, QWidget* parent, QBindable<bool> isTickin
   addSpacer(*row, 40);
   auto* field = namedField(port, "Port", QStringLiteral("port"), parent);
   field->setEnabled(!isTicking.value());
-  if (framed) {
-    row->addWidget(frameAtMost(field, kFieldFrameWidth, kFieldFrameHeight, parent), 1,
-                   Qt::AlignVCenter);
-  } else {
-    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->addWidget(field, 1, Qt::AlignVCenter);
-  }
+  const int frameWidth = framed ? kFieldFrameWidth : QWIDGETSIZE_MAX;
+  const int frameHeight = framed ? kFieldFrameHeight : QWIDGETSIZE_MAX;
+  row->addWidget(frameAtMost(field, frameWidth, frameHeight, parent), 1);
   addSpacer(*row, kFormMargin);
   layout.addLayout(row, framed ? 0 : 1);
 

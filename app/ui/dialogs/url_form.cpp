@@ -15,9 +15,6 @@ namespace pontabo::ui {
 
 namespace {
 
-// The stack spacing between title, editor and buttons.
-constexpr int kDefaultSpacing = 8;
-
 bool canonicallyEqual(const QString& a, const QString& b) {
   return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
 }

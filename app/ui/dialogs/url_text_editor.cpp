@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -24,7 +24,7 @@ constexpr int kPlaceholderSides = 7;
 }  // namespace
 
 URLTextEditor::URLTextEditor(QBindable<QString> boundText, QWidget* parent)
-    : QWidget(parent), text(boundText), edit_(new QPlainTextEdit(this)),
+    : QWidget(parent), text(boundText), edit_(new QTextEdit(this)),
       placeholder_(new QLabel(localized("Paste the video URL here."), this)) {
   setObjectName(QStringLiteral("URLTextEditor"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -39,6 +39,7 @@ URLTextEditor::URLTextEditor(QBindable<QString> boundText, QWidget* parent)
   edit_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
                              Qt::ImhNoTextHandles);
   edit_->setTabChangesFocus(true);
+  edit_->setAcceptRichText(false);
   edit_->viewport()->setAutoFillBackground(false);
   QPalette palette = edit_->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
@@ -58,7 +59,7 @@ URLTextEditor::URLTextEditor(QBindable<QString> boundText, QWidget* parent)
   placeholder_->setPalette(faint);
   placeholder_->setVisible(text.value().isEmpty());
 
-  connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
+  connect(edit_, &QTextEdit::textChanged, this, [this] {
     if (spacing_) return;
     spaceLines();
     text.setValue(edit_->toPlainText());
@@ -92,7 +93,8 @@ void URLTextEditor::resizeEvent(QResizeEvent* event) {
 
 void URLTextEditor::placePlaceholder() {
   const QRect area = editorRect();
-  const int width = std::min(placeholder_->sizeHint().width(), area.width() - 2 * kPlaceholderSides);
+  const int natural = placeholder_->fontMetrics().horizontalAdvance(placeholder_->text()) + 1;
+  const int width = std::min(natural, area.width() - 2 * kPlaceholderSides);
   const int height = placeholder_->heightForWidth(width);
   // Centred over the editor, its frame shortened by the lift at the top, the text above it.
   const int frameHeight = std::max(0, height - kPlaceholderLift);

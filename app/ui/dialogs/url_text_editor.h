@@ -1,6 +1,6 @@
 #pragma once
 
-// URLTextEditor: the multi-line editor of the URL dialogs. Inside the standard padding: an
+// URLTextEditor: the multi-line plain-text editor of the URL dialogs. Inside the standard padding: an
 // outline (radius 7, 2 wide, "4F5A6E") behind the editor, which draws its text in the
 // default family at 16 points, "DDDDDD", with 10 points between lines, on "3B475D" clipped to
 // radius 10; no automatic correction, no scroll bars. While the text is empty the
@@ -12,7 +12,7 @@
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace pontabo::ui {
 
@@ -26,7 +26,7 @@ class URLTextEditor final : public QWidget {
 
   QBindable<QString> text;
 
-  QPlainTextEdit* editor() const { return edit_; }
+  QTextEdit* editor() const { return edit_; }
   QLabel* placeholder() const { return placeholder_; }
 
  protected:
@@ -38,7 +38,7 @@ class URLTextEditor final : public QWidget {
   void placePlaceholder();
   void spaceLines();
 
-  QPlainTextEdit* edit_;
+  QTextEdit* edit_;
   QLabel* placeholder_;
   bool spacing_ = false;
   QPropertyNotifier textWatch_;

@@ -87,7 +87,7 @@ EmptyBackView::EmptyBackView(bool page1, QBindable<int> tab, QWidget* parent)
   column->setSpacing(0);
   addSpacer(*column, 40);
   illustration_ = new Illustration(this);
-  column->addWidget(illustration_, 1, Qt::AlignHCenter);
+  column->addWidget(illustration_, 0, Qt::AlignHCenter);
   gap_ = new QWidget(this);
   gap_->setObjectName(QStringLiteral("GapBlock"));
   gap_->setAutoFillBackground(true);

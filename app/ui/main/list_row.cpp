@@ -8,6 +8,9 @@
 
 #include "CppWrapper.h"
 #include "add_type.h"
+#include "dialogs/server_types.h"
+#include "dialogs/url_edit_view.h"
+#include "dialogs/web_smb_edit_view.h"
 #include "file_manager.h"
 #include "kit/fonts.h"
 #include "kit/hover_button.h"
@@ -20,35 +23,18 @@
 namespace pontabo::ui {
 namespace {
 
-struct ServerKind {
-  QString type;
-  QString linePrefix;  // the row's address line
-  int protocolCode;
-  QString prefix;  // handed to the server dialog
-  QString title;
-  QSize size;
-};
-
-const QList<ServerKind>& serverKinds() {
-  static const QList<ServerKind> kinds{
-      {AddType::kServerSMB, QStringLiteral("smb://"), 1, QStringLiteral("smb://"),
-       QStringLiteral("SMB"), {360, 360}},
-      {AddType::kServerFTP, QStringLiteral("ftp://"), 2, QStringLiteral("ftp://"),
-       QStringLiteral("FTP"), {360, 360}},
-      {AddType::kServerSFTP, QStringLiteral("sftp://"), 3, QStringLiteral("sftp://"),
-       QStringLiteral("SFTP"), {360, 320}},
-      {AddType::kServerWebDAV, QStringLiteral("(WebDAV)http://"), 4, QStringLiteral("http://"),
-       QStringLiteral("WebDAV"), {360, 320}},
-      {AddType::kServerWebDAVS, QStringLiteral("(WebDAVS)https://"), 5,
-       QStringLiteral("https://"), QStringLiteral("WebDAVS"), {360, 320}},
+// The address line's prefix of each server type.
+std::optional<QString> addressPrefixOf(const QString& type) {
+  static const QList<std::pair<QString, QString>> prefixes{
+      {AddType::kServerSMB, QStringLiteral("smb://")},
+      {AddType::kServerFTP, QStringLiteral("ftp://")},
+      {AddType::kServerSFTP, QStringLiteral("sftp://")},
+      {AddType::kServerWebDAV, QStringLiteral("(WebDAV)http://")},
+      {AddType::kServerWebDAVS, QStringLiteral("(WebDAVS)https://")},
   };
-  return kinds;
-}
-
-const ServerKind* serverKindOf(const QString& type) {
-  for (const ServerKind& kind : serverKinds())
-    if (kind.type == type) return &kind;
-  return nullptr;
+  for (const auto& [tag, prefix] : prefixes)
+    if (tag == type) return prefix;
+  return std::nullopt;
 }
 
 bool isLocal(const QString& type) { return type == AddType::kFile || type == AddType::kFolder; }
@@ -76,20 +62,22 @@ QLabel* makeLine(const QString& objectName, QWidget* parent) {
 
 EditSheet editSheetFor(const QString& type, int currentTab) {
   if (currentTab == 1) return {true, 0, {}, {}, {360, 360}};
-  const ServerKind* kind = serverKindOf(type);
-  if (kind == nullptr) kind = &serverKinds().back();
-  return {false, kind->protocolCode, kind->prefix, kind->title, kind->size};
+  const ServerType& server = serverTypeOfRecord(type);
+  return {false, server.protocolCode, server.prefix, server.title, server.modifySheetSize};
 }
 
-QWidget* buildEditDialog(const EditSheet&, const VideoListModelPtr&, QBindable<VideoList>,
-                         QBindable<bool>) {
-  return nullptr;
+QWidget* buildEditDialog(const EditSheet& sheet, const VideoListModelPtr& model,
+                         QBindable<VideoList> modelArray, QBindable<bool> showEditView) {
+  if (sheet.isURL)
+    return new URLEditView(model, showEditView, false, model->address, false, false, false);
+  return new WebSMBEditView(sheet.protocolCode, model, modelArray, sheet.prefix, sheet.title,
+                            showEditView, false, {}, QStringLiteral("UTF-8"), false, false, false);
 }
 
 std::optional<QString> addressLineOf(const VideoListModel& record) {
-  const ServerKind* kind = serverKindOf(record.type);
-  if (kind == nullptr) return std::nullopt;
-  return kind->linePrefix + record.address + u':' + record.port;
+  const auto prefix = addressPrefixOf(record.type);
+  if (!prefix) return std::nullopt;
+  return *prefix + record.address + u':' + record.port;
 }
 
 std::optional<int> engineIdOf(qint64 lID) {
@@ -111,14 +99,8 @@ ListRow::ListRow(VideoListModelPtr record, QBindable<VideoList> list, bool editS
   setFixedHeight(kHeight);
   setAttribute(Qt::WA_Hover);
   if (editShown) showEditView = true;
-  thumbnail_ = thumbnailOf(*model, devicePixelRatioF());
-
-  nameText_ = model->name;
   nameLine_ = makeLine(QStringLiteral("nameLine"), this);
-  if (const auto line = addressLineOf(*model)) {
-    addressText_ = *line;
-    addressLine_ = makeLine(QStringLiteral("addressLine"), this);
-  }
+  showRecord();
 
   const QString& type = model->type;
   if (type == AddType::kFolder)
@@ -133,10 +115,7 @@ ListRow::ListRow(VideoListModelPtr record, QBindable<VideoList> list, bool editS
                        &ListRow::deleteAction);
 
   sheet_ = new SheetPresenter(this, &showEditView, editSheetFor(type, currentTab.value()).size,
-                              [this] {
-                                return buildEditDialog(editSheetFor(model->type, currentTab.value()),
-                                                       model, modelArray, &showEditView);
-                              });
+                              [this] { return makeEditDialog(); });
   hoverWatch_ = hovering.addNotifier([this] {
     layOut();
     update();
@@ -145,6 +124,31 @@ ListRow::ListRow(VideoListModelPtr record, QBindable<VideoList> list, bool editS
 }
 
 ListRow::~ListRow() = default;
+
+void ListRow::showRecord() {
+  thumbnail_ = thumbnailOf(*model, devicePixelRatioF());
+  nameText_ = model->name;
+  const auto line = addressLineOf(*model);
+  addressText_ = line.value_or(QString());
+  if (line && addressLine_ == nullptr) addressLine_ = makeLine(QStringLiteral("addressLine"), this);
+  if (!line && addressLine_ != nullptr) {
+    delete addressLine_;
+    addressLine_ = nullptr;
+  }
+  layOut();
+  update();
+}
+
+QWidget* ListRow::makeEditDialog() {
+  QWidget* dialog = buildEditDialog(editSheetFor(model->type, currentTab.value()), model,
+                                    modelArray, &showEditView);
+  // What the dialog writes into the record shows at once.
+  if (auto* url = qobject_cast<URLEditView*>(dialog))
+    connect(url, &URLEditView::recordChanged, this, &ListRow::showRecord);
+  if (auto* server = qobject_cast<WebSMBEditView*>(dialog))
+    connect(server, &WebSMBEditView::recordChanged, this, &ListRow::showRecord);
+  return dialog;
+}
 
 HoverImageButton* ListRow::makeButton(const char* image, const char* hoverImage, const char* name,
                                       const char* objectName, QProperty<bool>& flag,

@@ -48,7 +48,7 @@ struct EditSheet {
 };
 EditSheet editSheetFor(const QString& type, int currentTab);
 
-// The dialog shown in the edit sheet, or nullptr while there is none for it.
+// The dialog of the edit sheet: URLEditView on the URL tab, WebSMBEditView elsewhere.
 QWidget* buildEditDialog(const EditSheet& sheet, const VideoListModelPtr& model,
                          QBindable<VideoList> modelArray, QBindable<bool> showEditView);
 
@@ -95,6 +95,8 @@ class ListRow final : public QWidget {
   void editAction();
   void deleteAction();
   void doubleClickAction();
+  // Shows the record's fields again (after a dialog changed them).
+  void showRecord();
   // The index of the row's record object itself in `list`, -1 when it is not there.
   qsizetype indexOfModel(const VideoList& list) const;
 
@@ -111,6 +113,7 @@ class ListRow final : public QWidget {
 
  private:
   void layOut();
+  QWidget* makeEditDialog();
   HoverImageButton* makeButton(const char* image, const char* hoverImage, const char* name,
                                const char* objectName, QProperty<bool>& flag,
                                void (ListRow::*action)());

@@ -46,7 +46,7 @@ void TWToastView::setBubbleOpacity(qreal opacity) {
 }
 
 QSize TWToastView::textSize() const {
-  const QSize text = fontMetrics().size(Qt::TextSingleLine, info.value());
+  const QSize text = fontMetrics().size(0, info.value());
   return {std::max(kMinTextWidth, text.width()), std::max(kMinTextHeight, text.height())};
 }
 
@@ -69,7 +69,7 @@ void TWToastView::paintEvent(QPaintEvent*) {
   shape.addRoundedRect(QRectF(bubble), 14, 14);
   painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.6f));
   painter.setPen(colorFromHex(QStringLiteral("B3BFD5")));
-  painter.drawText(bubble, Qt::AlignCenter | Qt::TextSingleLine, info.value());
+  painter.drawText(bubble, Qt::AlignCenter, info.value());
 }
 
 ToastOverlay::ToastOverlay(QWidget* host, QBindable<bool> isShow, QBindable<QString> info,

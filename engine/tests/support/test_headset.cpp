@@ -237,12 +237,17 @@ TestHeadset::TestHeadset(uint16_t enginePort, const std::string& sourceAddress)
 TestHeadset::~TestHeadset() { ::close(fd_); }
 
 void TestHeadset::send(const std::vector<uint8_t>& bytes) {
+  if (!trySend(bytes)) throw std::runtime_error("send to the engine");
+}
+
+bool TestHeadset::trySend(const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0) throw std::runtime_error("send to the engine");
+    if (n < 0) return false;
     done += static_cast<size_t>(n);
   }
+  return true;
 }
 
 bool TestHeadset::fill(size_t size, std::chrono::steady_clock::time_point deadline) {

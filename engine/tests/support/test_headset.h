@@ -106,6 +106,9 @@ class TestHeadset {
   TestHeadset& operator=(const TestHeadset&) = delete;
 
   void send(const std::vector<uint8_t>& bytes);
+  // The same for a peer the engine may drop while the bytes go: false when the connection
+  // ended before all of them were taken.
+  bool trySend(const std::vector<uint8_t>& bytes);
   void hello(const std::string& guid, const std::string& name = "Headset") {
     send(helloBytes(guid, name));
   }

@@ -8,7 +8,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTest>
 #include <functional>
 #include <memory>

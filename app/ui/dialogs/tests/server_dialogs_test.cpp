@@ -227,6 +227,20 @@ class ServerDialogsTest : public QObject {
     QCOMPARE(port->lineEdit()->text(), QStringLiteral("445"));
     QVERIFY(!port->isEnabled());
     QVERIFY(tick->isChecked());
+
+    // Modify Server opens with the tick off on the record's port; ticking puts the default.
+    const VideoListModelPtr record = registeredServer(
+        QStringLiteral("WebDAV"), QStringLiteral("Dav"), QStringLiteral("dav.lan"), QStringLiteral("8080"));
+    ModifyServer edit(*state, record);
+    CustomTextField* editPort = edit.field("port");
+    QCOMPARE(editPort->lineEdit()->text(), QStringLiteral("8080"));
+    QVERIFY(editPort->isEnabled());
+    QTest::mouseClick(edit.button("defaultPortTick"), Qt::LeftButton);
+    QCOMPARE(editPort->lineEdit()->text(), QStringLiteral("80"));
+    QVERIFY(!editPort->isEnabled());
+    QTest::mouseClick(edit.button("defaultPortTick"), Qt::LeftButton);
+    QCOMPARE(editPort->lineEdit()->text(), QStringLiteral("80"));
+    QVERIFY(editPort->isEnabled());
   }
 
   void failedChecksKeepTheDialog_data() {
