@@ -4,6 +4,7 @@
 #include <QFileDialog>
 
 #include "console_output.h"
+#include "dialogs/server_types.h"
 #include "dialogs/url_alert_view_content.h"
 #include "kit/fonts.h"
 #include "kit/hover_button.h"
@@ -26,7 +27,7 @@ constexpr QSize kLineSize{70, 1};
 constexpr int kRowSpacing = 1;
 
 const QList<PopOverRow>& fileRows() {
-  static const QList<PopOverRow> rows{{"FILE", ""}, {"FOLDER", ""}};
+  static const QList<PopOverRow> rows{{"FILE", {}}, {"FOLDER", {}}};
   return rows;
 }
 
@@ -43,11 +44,16 @@ QPropertyNotifier followHover(HoverFillButton* button, const QColor& hovered,
 }  // namespace
 
 const QList<PopOverRow>& serverTypeRows() {
-  static const QList<PopOverRow> rows{{"SMB", "smb://"},
-                                      {"WebDAV", "http://"},
-                                      {"WebDAVS", "https://"},
-                                      {"FTP", "ftp://"},
-                                      {"SFTP", "sftp://"}};
+  // The dialogs' server types (title and prefix), in the pop-over's order.
+  static const QList<PopOverRow> rows = [] {
+    QList<PopOverRow> ordered;
+    for (const char* title : {"SMB", "WebDAV", "WebDAVS", "FTP", "SFTP"}) {
+      for (const ServerType& type : serverTypes()) {
+        if (type.title == QLatin1String(title)) ordered.append(PopOverRow{title, type.prefix});
+      }
+    }
+    return ordered;
+  }();
   return rows;
 }
 
@@ -129,9 +135,8 @@ QWidget* ADDPopOverView::buildRows(const QList<PopOverRow>& rows, bool servers) 
     connect(button, &QObject::destroyed, [watch] { delete watch; });
     column->addWidget(button, 0, Qt::AlignHCenter);
     if (servers) {
-      connect(button, &QAbstractButton::clicked, this, [this, row] {
-        chooseServerType(QString::fromLatin1(row.title), QString::fromLatin1(row.prefix));
-      });
+      connect(button, &QAbstractButton::clicked, this,
+              [this, row] { chooseServerType(QString::fromLatin1(row.title), row.prefix); });
     } else {
       connect(button, &QAbstractButton::clicked, this,
               i == 0 ? &ADDPopOverView::openFilePanel : &ADDPopOverView::openFolderPanel);

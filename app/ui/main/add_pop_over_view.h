@@ -33,11 +33,11 @@ class HoverFillButton;
 class PopOverPresenter;
 class SheetPresenter;
 
-// One row of a pop-over: its title, the prefix a server row stores ("" for FILE
-// and FOLDER).
+// One row of a pop-over: its title, the prefix a server row stores (empty for FILE and
+// FOLDER).
 struct PopOverRow {
   const char* title;
-  const char* prefix;
+  QString prefix;
 };
 // The server types in the pop-over's order: SMB, WebDAV, WebDAVS, FTP, SFTP.
 const QList<PopOverRow>& serverTypeRows();
