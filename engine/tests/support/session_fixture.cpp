@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "session_protocol.h"
+
 namespace pontabo::test {
 
 size_t openDescriptors() {
@@ -39,6 +41,13 @@ std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& requests) {
   for (const std::vector<uint8_t>& request : requests) {
     bytes.insert(bytes.end(), request.begin(), request.end());
   }
+  return bytes;
+}
+
+std::vector<uint8_t> unfinishedFrame(int64_t length, size_t sent) {
+  std::vector<uint8_t> bytes(sent, 7);
+  const uint64_t header = kRequestMagic | static_cast<uint64_t>(length) << 32;
+  for (size_t i = 0; i < 8 && i < sent; ++i) bytes[i] = static_cast<uint8_t>(header >> (8 * i));
   return bytes;
 }
 
