@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "session_protocol.h"
 
@@ -42,6 +45,26 @@ std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& requests) {
     bytes.insert(bytes.end(), request.begin(), request.end());
   }
   return bytes;
+}
+
+long long slowestRegistryQueryMs(const std::function<void()>& work) {
+  std::atomic<bool> done{false};
+  std::atomic<long long> slowest{0};
+  std::thread window([&] {
+    while (!done) {
+      const auto asked = std::chrono::steady_clock::now();
+      (void)getAllDeviceGuids();
+      const long long took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - asked)
+                                 .count();
+      slowest = std::max(slowest.load(), took);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  work();
+  done = true;
+  window.join();
+  return slowest;
 }
 
 std::vector<uint8_t> unfinishedFrame(int64_t length, size_t sent) {
