@@ -9,13 +9,15 @@
 #include "listed_files.h"
 #include "path_ids.h"
 #include "shared_files.h"
+#include "session_protocol.h"
 
 namespace pontabo {
 
 namespace {
 
-// Files looked at per hold of resourcesMutex.
+// Files or urls looked at per hold of resourcesMutex.
 constexpr size_t kFilesPerBatch = 64;
+constexpr size_t kUrlsPerBatch = 64;
 
 // Requests at least this long take the receive buffer with them.
 constexpr size_t kMovedRequestBytes = 65536;
@@ -65,14 +67,51 @@ bool deleteFiles(const Device* device, const std::vector<uint32_t>& ids)
   return true;
 }
 
+// The next (up to) kUrlsPerBatch urls that are not empty; false once the request has none.
+bool nextUrls(v4MemRead& arc, int32_t& left, std::vector<std::string>& batch) {
+  batch.clear();
+  while (batch.size() < kUrlsPerBatch && left > 0 && !arc.IsEnd()) {
+    --left;
+    std::string url;
+    transferString(arc, url);
+    if (!url.empty()) batch.push_back(std::move(url));
+  }
+  return !batch.empty();
+}
+
+// false when deleting stopped being allowed before the whole request was carried out.
+bool removeUrls(const Device* device, const DeleteRequest& request)
+    EXCLUDES(devicesMutex, resourcesMutex) {
+  v4MemRead arc(request.bytes.data() + request.from, request.to - request.from);
+  int32_t left = 0;
+  arc.Serialize(left);
+  std::vector<std::string> batch;
+  while (nextUrls(arc, left, batch)) {
+    if (!stillAllowed(device)) return false;
+    MutexLock lock(resourcesMutex);
+    auto& urls = *urlResources;
+    for (const std::string& url : batch) {
+      const auto it = std::find_if(urls.begin(), urls.end(),
+                                   [&](const HttpResource& r) { return r.url == url; });
+      if (it == urls.end()) continue;
+      const auto id = static_cast<int32_t>(it->id);
+      urls.erase(it);
+      if (*engineCallback) (*engineCallback)(1, id);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool deletingAllowed(const Device* device) {
   return deletable.load(std::memory_order_acquire) != 0 && device->banned == 0;
 }
 
-void queueDeleteRequest(Device* device, std::vector<uint8_t>& rx, size_t from, size_t to) {
+void queueDeleteRequest(Device* device, uint32_t type, std::vector<uint8_t>& rx, size_t from,
+                        size_t to) {
   DeleteRequest request;
+  request.type = type;
   const auto end = rx.begin() + static_cast<std::ptrdiff_t>(to);
   if (to - from >= kMovedRequestBytes) {
     std::vector<uint8_t> rest(end, rx.end());
@@ -95,7 +134,9 @@ void runDeleteRequests(Device* device) {
     requests.swap(device->deleteRequests);
   }
   for (const DeleteRequest& request : requests) {
-    const bool whole = deleteFiles(device, distinctPathIds(request));
+    const bool whole = request.type == kRequestRemoveUrls
+                           ? removeUrls(device, request)
+                           : deleteFiles(device, distinctPathIds(request));
     {
       MutexLock lock(resourcesMutex);
       catalogueUpToDate = false;

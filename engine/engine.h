@@ -68,8 +68,7 @@ bool isDeletable();
 std::string getSelfName();
 std::string getPassword();
 // The only event: 1 = a headset removed the URL resource whose id is the value. Called on the
-// receiver thread while devicesMutex and resourcesMutex are held: it must not call back into
-// the engine.
+// receiver thread while resourcesMutex is held: it must not call back into the engine.
 void setEngineCallback(EngineCallback callback);
 
 }  // namespace pontabo

@@ -15,12 +15,21 @@ namespace {
 // bytes arrive).
 constexpr size_t kMaxReceiveBuffer = 8 + static_cast<size_t>(kMaxRequestBytes) + kReceiveBytes;
 
+// What every buffer may hold without drawing on the budget: more than any request of a headset
+// that behaves needs, so that connections holding the whole budget in unfinished frames cannot
+// shut the others out.
+constexpr size_t kOwnReceiveBytes = 65536;
+
 size_t heldInAll GUARDED_BY(devicesMutex) = 0;
+
+size_t counted(size_t capacity) {
+  return capacity > kOwnReceiveBytes ? capacity - kOwnReceiveBytes : 0;
+}
 
 }  // namespace
 
 void recountReceiveBuffer(Device* device) {
-  const size_t now = device->rxBuffer.capacity();
+  const size_t now = counted(device->rxBuffer.capacity());
   heldInAll = heldInAll - device->rxCounted + now;
   device->rxCounted = now;
 }
@@ -32,7 +41,7 @@ bool appendReceived(Device* device, const uint8_t* bytes, size_t size) {
     // Grows geometrically, but never past one request of the greatest length.
     const size_t room = std::min(std::max(needed, 2 * rx.capacity()), kMaxReceiveBuffer);
     if (room < needed ||
-        heldInAll - device->rxCounted + room > currentSessionLimits().receiveBytes) {
+        heldInAll - device->rxCounted + counted(room) > currentSessionLimits().receiveBytes) {
       return false;
     }
     rx.reserve(room);

@@ -2,7 +2,9 @@
 
 // The memory of the devices' receive buffers, counted against one budget that all devices
 // share (SessionLimits::receiveBytes), so that many connections, each with an unfinished
-// request of the greatest length, cannot grow the engine without end.
+// request of the greatest length, cannot grow the engine without end. The first 64 KiB of
+// each buffer are its own and not counted: a headset whose requests are small is never
+// dropped because others hold the budget.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,7 @@ void releaseReceiveBuffer(Device* device) REQUIRES(devicesMutex);
 // request takes it along).
 void recountReceiveBuffer(Device* device) REQUIRES(devicesMutex);
 
-// What all receive buffers hold now (for tests).
+// What all receive buffers hold now of the budget (for tests).
 size_t receiveBufferBytesForTests() EXCLUDES(devicesMutex);
 
 }  // namespace pontabo

@@ -177,8 +177,10 @@ class Transfer {
   std::shared_ptr<const SharedFile> sharedFile;
 };
 
-// The items of one DeleteFiles request (count, then the path ids): bytes[from, to).
+// The items of one DeleteFiles or RemoveUrls request (count, then the path ids or urls):
+// bytes[from, to).
 struct DeleteRequest {
+  uint32_t type = 0;
   std::vector<uint8_t> bytes;
   size_t from = 0;
   size_t to = 0;
@@ -214,8 +216,8 @@ struct Device {
   // The transfer ids of OpenFile requests that no record serves, each owed the open-failure
   // message (sent by the sender, in order).
   std::deque<uint64_t> unservedOpens GUARDED_BY(devicesMutex);
-  // DeleteFiles requests waiting for the receiver, which carries them out after it has
-  // released devicesMutex (delete_files.h).
+  // DeleteFiles and RemoveUrls requests waiting for the receiver, which carries them out
+  // after it has released devicesMutex (delete_files.h).
   std::vector<DeleteRequest> deleteRequests GUARDED_BY(devicesMutex);
 
   // Unique for the life of the process; the chunk pool counts each device's chunks by it.

@@ -23,8 +23,8 @@ struct SessionLimits {
   size_t transfersInAll = 4096;
   // OpenFile requests of one device whose open-failure message has not been sent yet.
   size_t unservedOpensPerDevice = 4096;
-  // The memory of every device's receive buffer together: room for four requests of the
-  // greatest length at once.
+  // The memory of every device's receive buffer together, beyond the 64 KiB each buffer has
+  // of its own (receive_budget.h): room for four requests of the greatest length at once.
   size_t receiveBytes = 64u * 1024 * 1024;
 };
 

@@ -48,9 +48,9 @@ struct Hello {
 Hello parseHello(const uint8_t* data, size_t size);
 
 // Carries out every complete request in the device's receive buffer and removes it from the
-// buffer. A DeleteFiles request is only queued for runDeleteRequests (delete_files.h), and the
-// requests after it wait in the buffer until that has run and this is called again. false:
-// the stream is broken (wrong magic, negative or oversized length), or the device owes more
+// buffer. A DeleteFiles or RemoveUrls request is only queued for runDeleteRequests
+// (delete_files.h), and the requests after it wait in the buffer until that has run and this
+// is called again. false: the stream is broken (wrong magic, negative or oversized length), or the device owes more
 // open-failure answers than it may (session_limits.h), and the connection must be dropped.
 bool processDeviceMessages(Device* device) REQUIRES(devicesMutex);
 

@@ -1,6 +1,7 @@
 // The requests that a headset sends once its hello has been read: opening, windowing and
-// closing file transfers, deleting shared files and removing shared URLs. Runs on the
-// receiver thread with devicesMutex held.
+// closing file transfers; deleting shared files and removing shared URLs are queued for the
+// receiver to carry out without devicesMutex (delete_files.h). Runs on the receiver thread
+// with devicesMutex held.
 //
 // A headset names files by path id, and ids live as long as the process. Files are opened and
 // deleted only while the current catalogue lists them below a resource that is still shared.
@@ -171,31 +172,6 @@ void closeFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
   transfer->seekPending = 0;
 }
 
-void markCatalogueStale() EXCLUDES(resourcesMutex) {
-  MutexLock lock(resourcesMutex);
-  catalogueUpToDate = false;
-}
-
-void removeUrls(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
-  if (!deletingAllowed(device)) return;
-  int32_t count = 0;
-  arc.Serialize(count);
-  for (int32_t i = 0; i < count && !arc.IsEnd(); ++i) {
-    std::string url;
-    transferString(arc, url);
-    if (url.empty()) continue;
-    MutexLock lock(resourcesMutex);
-    auto& urls = *urlResources;
-    const auto it =
-        std::find_if(urls.begin(), urls.end(), [&](const HttpResource& r) { return r.url == url; });
-    if (it == urls.end()) continue;
-    const auto id = static_cast<int32_t>(it->id);
-    urls.erase(it);
-    if (*engineCallback) (*engineCallback)(1, id);
-  }
-  markCatalogueStale();
-}
-
 // false: the device must be dropped.
 bool carryOut(Device* device, const uint8_t* request, size_t length) REQUIRES(devicesMutex) {
   v4MemRead arc(request, length);
@@ -210,9 +186,6 @@ bool carryOut(Device* device, const uint8_t* request, size_t length) REQUIRES(de
     case kRequestCloseFile:
       closeFile(device, arc);
       break;
-    case kRequestRemoveUrls:
-      removeUrls(device, arc);
-      break;
     default:
       break;
   }
@@ -226,7 +199,7 @@ bool processDeviceMessages(Device* device) {
   size_t consumed = 0;
   bool intact = true;
   for (;;) {
-    // What follows a DeleteFiles waits until it has been carried out.
+    // What follows a DeleteFiles or RemoveUrls waits until it has been carried out.
     if (!device->deleteRequests.empty()) break;
     const size_t available = rx.size() - consumed;
     if (available < 9) break;
@@ -246,10 +219,10 @@ bool processDeviceMessages(Device* device) {
     if (requestLength < 4) continue;
     uint32_t type = 0;
     std::memcpy(&type, rx.data() + start, sizeof type);
-    if (type == kRequestDeleteFiles) {
+    if (type == kRequestDeleteFiles || type == kRequestRemoveUrls) {
       // Carried out by the receiver once it has released devicesMutex (delete_files.h).
       if (deletingAllowed(device)) {
-        queueDeleteRequest(device, rx, start + sizeof type, consumed);
+        queueDeleteRequest(device, type, rx, start + sizeof type, consumed);
         consumed = 0;
       }
       continue;

@@ -1,7 +1,7 @@
 // The handler is held through a shared pointer guarded by handlerMutex, a leaf lock: it is
 // held only to copy or swap the pointer, never while the handler runs and never while the
-// caller takes another lock. forwardEngineEvent, which runs with devicesMutex and
-// resourcesMutex held, therefore only ever waits for a pointer copy or swap, and setSwCB on
+// caller takes another lock. forwardEngineEvent, which runs with resourcesMutex held,
+// therefore only ever waits for a pointer copy or swap, and setSwCB on
 // the application's thread never waits for a handler that is running: the running delivery
 // keeps its own reference to the old handler, which goes away when the delivery ends.
 

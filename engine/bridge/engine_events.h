@@ -4,7 +4,7 @@
 //
 // The application's handler is kept here; forwardEngineEvent is the function that the
 // engine calls (setEngineCallback). It runs on the receiver thread while the engine holds
-// devicesMutex and resourcesMutex.
+// resourcesMutex.
 
 #include <cstdint>
 #include <functional>

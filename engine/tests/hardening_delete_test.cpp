@@ -49,27 +49,6 @@ class DeleteFloodTest : public test::SessionFixture {
     publishListedFiles(std::move(listed));
     return ids;
   }
-
-  // The longest that getAllDeviceGuids took, asked every few milliseconds while `work` runs.
-  static long long slowestQueryMs(const std::function<void()>& work) {
-    std::atomic<bool> done{false};
-    std::atomic<long long> slowest{0};
-    std::thread window([&] {
-      while (!done) {
-        const auto asked = std::chrono::steady_clock::now();
-        (void)getAllDeviceGuids();
-        const long long took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - asked)
-                                   .count();
-        slowest = std::max(slowest.load(), took);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    });
-    work();
-    done = true;
-    window.join();
-    return slowest;
-  }
 };
 
 TEST_F(DeleteFloodTest, RegistryAnswersWhileTheGreatestRequestsAreCarriedOut) {
@@ -101,7 +80,7 @@ TEST_F(DeleteFloodTest, RegistryAnswersWhileTheGreatestRequestsAreCarriedOut) {
     }
     const std::vector<uint8_t> request = test::deleteFilesRequest(c.ids);
     ASSERT_LE(request.size(), 8 + static_cast<size_t>(kMaxRequestBytes));
-    const long long slowest = slowestQueryMs([&] {
+    const long long slowest = test::slowestRegistryQueryMs([&] {
       headset->send(request);
       // Carried out once the request that follows it is answered.
       headset->send(test::openFileRequest(++sync, 0, 0));

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -156,11 +155,7 @@ TEST_F(LimitsTest, ReceiveBuffersOfManyGuidsStayWithinOneBudget) {
   setSessionLimitsForTests(limits);
   startThreads();
   // A frame announcing 8 MiB, of which kSent bytes come.
-  std::vector<uint8_t> unfinished(kSent, 7);
-  const uint32_t magic = kRequestMagic;
-  const int32_t length = 8 * static_cast<int32_t>(kMiB);
-  std::memcpy(unfinished.data(), &magic, sizeof magic);
-  std::memcpy(unfinished.data() + 4, &length, sizeof length);
+  const std::vector<uint8_t> unfinished = test::unfinishedFrame(8 * kMiB, kSent);
 
   std::vector<std::unique_ptr<test::TestHeadset>> headsets;
   std::vector<std::string> dropped;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kFieldWidth = 122;
 constexpr int kFieldInset = 3;
-constexpr int kTrailingRoom = 26;  // after the field, where the eye sits
 constexpr int kEyeSide = 16;
 constexpr int kEyePadding = 4;
 
@@ -52,9 +51,8 @@ void SecureInputView::showSecured() {
 }
 
 void SecureInputView::resizeEvent(QResizeEvent*) {
-  const int fieldRight = width() - kTrailingRoom - kFieldInset;
-  field_->setGeometry(fieldRight - kFieldWidth, kFieldInset, kFieldWidth,
-                      height() - 2 * kFieldInset);
+  // The field keeps to the leading side; all the room after it (at least 26) holds the eye.
+  field_->setGeometry(kFieldInset, kFieldInset, kFieldWidth, height() - 2 * kFieldInset);
   eye_->move(width() - kEyePadding - kEyeSide, (height() - kEyeSide) / 2);
 }
 

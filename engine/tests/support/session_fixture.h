@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,5 +82,11 @@ std::vector<uint64_t> readOpenFailures(TestHeadset& headset, size_t count, int t
 
 // The bytes of several requests, one after the other.
 std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& requests);
+
+// The longest that getAllDeviceGuids took, asked every few milliseconds while `work` runs.
+long long slowestRegistryQueryMs(const std::function<void()>& work);
+
+// The first `sent` bytes (at least 8) of a request frame announcing `length` bytes.
+std::vector<uint8_t> unfinishedFrame(int64_t length, size_t sent);
 
 }  // namespace pontabo::test

@@ -355,6 +355,13 @@ class SettingsSheetTest : public QObject {
     auto* view = w.find<SecureInputView>("SecureInputView");
     QLineEdit* field = w.passwordField();
     auto* eye = w.find<QAbstractButton>("EyeButton");
+    QVERIFY(view && field && eye);
+    // The field keeps 3 points to the leading edge of its frame, like the name field's text
+    // above it; the room after it holds the eye, 4 points in from the trailing edge.
+    QCOMPARE(view->size(), QSize(160, 24));
+    QCOMPARE(field->geometry(), QRect(3, 3, 122, 18));
+    QCOMPARE(view->width() - eye->geometry().right() - 1, 4);
+    QVERIFY(eye->geometry().left() > field->geometry().right());
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     QCOMPARE(field->displayText() == field->text(), false);
     QCOMPARE(accessibleName(eye), QStringLiteral("Show password"));
