@@ -180,6 +180,54 @@ def window_picture(xvfb, window):
     return screenshot(xvfb).crop(x, y, width, height)
 
 
+class Driver:
+    """Real X input on the application's window: pointer moves, clicks and typing at points
+    given in the window's coordinates, and pictures of it. Keys go to the window under the
+    pointer, which is focused first as a desktop would on a click."""
+
+    def __init__(self, xvfb, window):
+        self.xvfb, self.window = xvfb, window
+
+    def origin(self):
+        x, y, _, _ = window_geometry(self.xvfb, self.window)
+        return x, y
+
+    def move(self, x, y, settle=0.3):
+        ox, oy = self.origin()
+        self.xvfb.run("xdotool", "mousemove", str(ox + x), str(oy + y))
+        time.sleep(settle)
+
+    def click(self, x, y, settle=0.5):
+        self.move(x, y, settle=0.1)
+        self.focus_under_pointer()
+        self.xvfb.run("xdotool", "click", "1")
+        time.sleep(settle)
+
+    def focus_under_pointer(self):
+        shell = self.xvfb.run("xdotool", "getmouselocation", "--shell").decode()
+        fields = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+        if fields.get("WINDOW", "0") not in ("0", ""):
+            subprocess.run(["xdotool", "windowfocus", fields["WINDOW"]],
+                           env={**os.environ, **self.xvfb.env()}, capture_output=True, timeout=10)
+
+    def type(self, text, settle=0.3):
+        self.focus_under_pointer()
+        self.xvfb.run("xdotool", "type", "--delay", "40", text, timeout=60)
+        time.sleep(settle)
+
+    def key(self, *keys, settle=0.3):
+        self.focus_under_pointer()
+        self.xvfb.run("xdotool", "key", "--clearmodifiers", *keys)
+        time.sleep(settle)
+
+    def picture(self):
+        """The window's area of the screen (pop-overs and sheets over it included)."""
+        return window_picture(self.xvfb, self.window)
+
+    def save(self, path):
+        self.picture().write_png(path)
+
+
 def quit_with_ctrl_q(xvfb, window, app, timeout=15):
     """Ctrl+Q on the focused window; the application's exit status (bounded wait)."""
     xvfb.run("xdotool", "windowfocus", "--sync", window)

@@ -23,10 +23,6 @@ QString displayNameOf(const QString& path) {
   return components.last();
 }
 
-bool sameName(const QString& a, const QString& b) {
-  return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
-}
-
 // The engine id of a registration, widened with its sign.
 qint64 registerPath(const QString& path) {
   return CppWrapper().addFileFolderResourceWithstrURL(path);
@@ -58,6 +54,21 @@ VideoList addPaths(const QStringList& paths, PathKind kind) {
 }
 
 }  // namespace
+
+bool canonicallyEqual(const QString& a, const QString& b) {
+  return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+}
+
+bool nameIsListed(const VideoList& list, const QString& name) {
+  for (const auto& record : list) {
+    if (canonicallyEqual(record->name, name)) return true;
+  }
+  return false;
+}
+
+QString lastPathComponent(const QUrl& url) {
+  return displayNameOf(url.path(QUrl::FullyDecoded));
+}
 
 const QStringList& acceptedVideoExtensions() {
   static const QStringList extensions{
@@ -139,7 +150,7 @@ VideoList addResources(const QList<QUrl>& urls, const QString& type) {
   VideoList added;
   for (const auto& record : candidates) {
     const bool taken = std::any_of(merged.begin(), merged.end(), [&](const auto& kept) {
-      return sameName(kept->name, record->name);
+      return canonicallyEqual(kept->name, record->name);
     });
     if (taken) continue;
     merged.append(record);

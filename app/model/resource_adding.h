@@ -12,6 +12,13 @@
 
 #include "video_list_model.h"
 
+// Equal texts under Unicode canonical equivalence (composed and decomposed forms alike).
+bool canonicallyEqual(const QString& a, const QString& b);
+// Whether a record of the list has that name, compared canonically.
+bool nameIsListed(const VideoList& list, const QString& name);
+// The URL's last path component, decoded; for a path ending in "/" the one before it.
+QString lastPathComponent(const QUrl& url);
+
 // The 36 extensions (lower case) accepted as video or subtitle files.
 const QStringList& acceptedVideoExtensions();
 

@@ -92,6 +92,10 @@ click the "⨁" button,then click the "Copy from Pontabo" button.</source>
     </message>
     <!-- ADD pop-over, help and settings buttons -->
     <message>
+        <source>Admitted</source>
+        <translation>已允许</translation>
+    </message>
+    <message>
         <source>ADD</source>
         <translation>添加</translation>
     </message>

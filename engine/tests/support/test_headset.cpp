@@ -194,9 +194,19 @@ std::vector<uint8_t> removeUrlsRequest(const std::vector<std::string>& urls) {
 
 namespace {
 
-// A socket in the headset namespace connected to the engine's address on `port`.
-int connectToEngine(uint16_t port, int receiveBuffer) {
+// A socket in the headset namespace connected to the engine's address on `port`, from
+// `source` when one is given.
+int connectToEngine(uint16_t port, int receiveBuffer, const char* source = nullptr) {
   const int fd = headsetSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (source != nullptr) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &from.sin_addr);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
+      ::close(fd);
+      throw std::runtime_error("bind the test headset's address");
+    }
+  }
   if (!enableKernelStamps(fd)) {
     ::close(fd);
     throw std::runtime_error("no kernel stamps for the test headset");
@@ -220,6 +230,9 @@ TestHeadset::TestHeadset(SessionListener& listener, int receiveBuffer, int lowes
 }
 
 TestHeadset::TestHeadset(uint16_t enginePort) : fd_(connectToEngine(enginePort, 0)) {}
+
+TestHeadset::TestHeadset(uint16_t enginePort, const std::string& sourceAddress)
+    : fd_(connectToEngine(enginePort, 0, sourceAddress.c_str())) {}
 
 TestHeadset::~TestHeadset() { ::close(fd_); }
 

@@ -98,6 +98,9 @@ class TestHeadset {
   // Connects to the engine's own TCP listener on `enginePort`, which the engine's listener
   // thread accepts.
   explicit TestHeadset(uint16_t enginePort);
+  // The same from `sourceAddress`, an address of the headset namespace (add one with
+  // runIp("-n headset addr add ...")).
+  TestHeadset(uint16_t enginePort, const std::string& sourceAddress);
   ~TestHeadset();
   TestHeadset(const TestHeadset&) = delete;
   TestHeadset& operator=(const TestHeadset&) = delete;
