@@ -64,8 +64,8 @@ CodingListView::CodingListView(CodingPopOverView& picker, QWidget* parent)
   column_->resize(CodingPopOverView::kListWidth, rows * CodingPopOverView::kRowHeight);
   for (int i = 0; i < rows; ++i) {
     auto* row = new CodingRow(picker_, i, column_);
-    row->move((CodingPopOverView::kListWidth - CodingPopOverView::kRowWidth) / 2,
-              i * CodingPopOverView::kRowHeight);
+    // The rows start at the column's leading edge; the thumb takes the 10 points after them.
+    row->move(0, i * CodingPopOverView::kRowHeight);
   }
   placeColumn();
   offsetWatch_ = picker_.scrollOffset.addNotifier([this] { placeColumn(); });

@@ -172,8 +172,8 @@ void ListRow::layOut() {
   if (shown) {
     // The group: flexible spaces of at least 16 (30 without refresh), 30, 30 and 30 around
     // the buttons; refresh, reveal and edit take 20 less than their width, so the space after
-    // them begins inside them. The spaces share what the text leaves equally; when the row is
-    // too narrow, the text gives way.
+    // them begins inside them. The four spaces share what the text leaves equally, none
+    // shorter than its least; when the row is too narrow, the text gives way.
     const int first = refresh_ != nullptr ? 16 : 30;
     const int fixed = (refresh_ != nullptr ? kButtonSize - 20 : 0) + (kButtonSize - 20) + kButtonSize;
     const int groupMinimum = first + 3 * 30 + fixed;
@@ -183,19 +183,19 @@ void ListRow::layOut() {
       textWidth = qMax(0, textWidth + free);
       free = 0;
     }
-    const double extra = free / 4.0;
-    double x = textLeft + textWidth + kSpacing + first + extra;
+    const double spaces = free + first + 3 * 30;
+    const double share = qMax(30.0, spaces / 4);  // the three spaces of at least 30
+    double x = textLeft + textWidth + kSpacing + (spaces - 3 * share);
     const int y = (kHeight - kButtonSize) / 2;
     if (refresh_ != nullptr) {
       refresh_->move(int(x), y);
-      x += kButtonSize - 20;
+      x += kButtonSize - 20 + share;
     } else {
-      x += 30 + extra;
+      x += share;
     }
-    if (refresh_ != nullptr) x += 30 + extra;
     HoverImageButton* middle = reveal_ != nullptr ? reveal_ : edit_;
     middle->move(int(x), y);
-    x += kButtonSize - 20 + 30 + extra;
+    x += kButtonSize - 20 + share;
     delete_->move(int(x), y);
   }
 

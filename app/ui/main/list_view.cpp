@@ -48,7 +48,9 @@ void ListView::adjustScroll(double delta) {
 
 double ListView::columnTop() const {
   const double column = R() < V() ? V() : R();
-  return (height() - column) / 2 + scrollOffset.value() + (overflows() ? 4 : 0);
+  // The column stands on the list's bottom edge; one taller than the list is centred on it.
+  const double top = column <= height() ? height() - column : (height() - column) / 2;
+  return top + scrollOffset.value() + (overflows() ? 4 : 0);
 }
 
 QList<ListRow*> ListView::rows() const {

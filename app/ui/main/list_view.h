@@ -5,8 +5,9 @@
 // The list keeps its own vertical scroll offset instead of a scroll area. With
 //   n = the number of records, R = 92 n (the rows' height), V = vStackHeight,
 //   overflow while V < R, H = (R - V) / 2, r = 2H / (V - 200) when 2V - R < 200, else 1,
-// the rows column is V high while R < V and R high otherwise, centred on the list and shifted
-// down by scrollOffset (+ 4 while the rows overflow); the offset stays within -H and H. While
+// the rows column is V high while R < V and R high otherwise, standing on the list's bottom
+// edge (centred on the list when it is taller than the list) and shifted down by
+// scrollOffset (+ 4 while the rows overflow); the offset stays within -H and H. While
 // the rows overflow a CustomSlider at the right edge drives the offset (thumb max(2V - R, 200)
 // high, ratio r). The wheel moves the offset by 4 × scrollingDeltaY wherever the pointer is
 // in the application (a WheelMonitor while the list is shown). V follows the window: when the

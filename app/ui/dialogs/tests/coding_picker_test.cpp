@@ -75,7 +75,9 @@ class CodingPickerTest : public QObject {
     const QList<CodingRow*> rows = codingRows(owner.picker);
     QCOMPARE(rows.size(), 42);
     QCOMPARE(rows.first()->text(), QStringLiteral("UTF-8"));
-    QCOMPARE(inList(rows.first()), QRect(5, 0, 150, 23));
+    // The rows stand at the column's leading edge and end where the thumb's track begins.
+    QCOMPARE(inList(rows.first()), QRect(0, 0, 150, 23));
+    QCOMPARE(inList(rows.last()).left(), 0);
     // Rows 1 to 26 are wholly in view, the 27th only in part.
     for (int i = 0; i < 26; ++i) QVERIFY(sheet->rect().contains(inList(rows.at(i))));
     QVERIFY(!sheet->rect().contains(inList(rows.at(26))));
@@ -156,6 +158,11 @@ class CodingPickerTest : public QObject {
              colorFromHex(QStringLiteral("293141")));
     QCOMPARE(colourAt(sheet, inList(rows.at(2)).topLeft() + QPoint(3, 3)),
              colorFromHex(QStringLiteral("4f5a6e")));
+    // The highlight spans the list from its leading edge up to the thumb's track.
+    const int middle = inList(rows.at(3)).center().y();
+    QCOMPARE(colourAt(sheet, {0, middle}), colorFromHex(QStringLiteral("293141")));
+    QCOMPARE(colourAt(sheet, {149, middle}), colorFromHex(QStringLiteral("293141")));
+    QCOMPARE(colourAt(sheet, {151, middle}), colorFromHex(QStringLiteral("4f5a6e")));
   }
 
   void reopeningKeepsPositionAndHighlightWithOneMonitor() {

@@ -164,6 +164,20 @@ class ListRowTest : public QObject {
       lastX = button->x();
     }
     QVERIFY(lastX + 24 <= row->width());
+    // The flexible spaces of the group share the room equally: one before refresh (two before
+    // the edit or reveal button of the other kinds), one after each button, which the next
+    // space enters by 20 points except after delete.
+    const int share = row->width() - (lastX + 24);
+    QVERIFY(share >= 30);
+    const int groupLeft = row->findChild<QLabel*>(QStringLiteral("nameLine"))->geometry().right() + 1 + 8;
+    int from = groupLeft;
+    int spaces = type == AddType::kFolder ? 1 : 2;
+    for (const QString& name : buttons) {
+      const int x = row->findChild<QAbstractButton*>(name)->x();
+      QVERIFY2(qAbs(x - from - spaces * share) <= 1, qPrintable(name));
+      from = x + 4;
+      spaces = 1;
+    }
 
     QTest::mouseMove(&shown->window, QPoint(450, 60));  // the tab bar's place, off the row
     QTRY_VERIFY(!row->hovering.value());

@@ -129,6 +129,29 @@ class ListViewTest : public QObject {
     QCOMPARE(slider->thumbRect().bottom(), V);
   }
 
+  // Offered more height than V, the list keeps its rows column on its bottom edge, the thumb
+  // column as high as the list; a column taller than the list is centred on it.
+  void columnStandsOnTheListsBottomEdge_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("listHeight");
+    QTest::addColumn<int>("firstRowY");
+    QTest::newRow("5 fit, 20 more") << 5 << 512 << 20 + 8;
+    QTest::newRow("6 overflow, shorter than the list") << 6 << 600 << 600 - 552 + 4 + 8;
+    QTest::newRow("6 overflow, taller than the list") << 6 << 512 << (512 - 552) / 2 + 4 + 8;
+  }
+  void columnStandsOnTheListsBottomEdge() {
+    QFETCH(int, count);
+    QFETCH(int, listHeight);
+    QFETCH(int, firstRowY);
+    state->modelArray = records(count);
+    QCOMPARE(list()->V(), 492.0);
+    list()->setGeometry(list()->x(), list()->y(), list()->width(), listHeight);
+    QCOMPARE(list()->scrollOffset.value(), 0.0);
+    QCOMPARE(list()->rows().first()->y(), firstRowY);
+    if (CustomSlider* slider = list()->slider())
+      QCOMPARE(slider->geometry(), QRect(list()->width() - 10, 0, 10, listHeight));
+  }
+
   void wheelScrollsFromAnyWindowOfTheApplication() {
     state->modelArray = records(9);
     QVERIFY(list()->wheelMonitorInstalled());
