@@ -75,6 +75,13 @@ void ListView::showEvent(QShowEvent* event) {
     windowDele->currentHeight = vStackHeight.value();
     adjustScroll(0);
   };
+  // The window usually reached its size before this list hooked its delegate (at start, or
+  // when a tab's list comes back), and no resize may follow for a long time: take the height
+  // it has now, and give the model the same, so that the rows do not start under the tab bar
+  // and the next change of the list does not bring back the height of 520.
+  const double height = window->height();
+  windowDele->updateHeight(height);
+  viewM.windowHeight = height - 128;
 }
 
 void ListView::hideEvent(QHideEvent* event) {

@@ -216,6 +216,19 @@ class ListViewTest : public QObject {
     QCOMPARE(list()->slider(), nullptr);
   }
 
+  // At start the model's height is 520 and no resize has reached a delegate yet.
+  void aListComingOnScreenTakesTheWindowsHeight() {
+    list()->hide();
+    state->windowHeight = 520;
+    list()->vStackHeight = 520;
+    list()->show();
+    QCOMPARE(list()->V(), 492.0);
+    QCOMPARE(list()->windowDele->currentHeight, 492.0);
+    QCOMPARE(state->windowHeight.value(), 492.0);
+    state->modelArray = records(3);
+    QCOMPARE(list()->V(), 492.0);
+  }
+
   void resizeSetsTheHeightAndClamps() {
     state->modelArray = records(12);  // R 1104
     list()->adjustScroll(1000);
