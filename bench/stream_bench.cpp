@@ -5,8 +5,9 @@
 //
 // Opens sockets: run it only inside private namespaces,
 //   engine/tests/support/netns-run build/dev/bench/stream_bench [base dir, default /tmp]
-// Prints per run: MiB/s, CPU seconds per GiB of the engine (all its threads) or of nginx's
-// worker, peak resident memory of the engine.
+// Prints per run: MiB/s, CPU seconds per GiB of the engine (all its threads, and each of its
+// receiver, sender and reader threads) or of nginx's worker, peak resident memory of the
+// engine.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -186,7 +187,28 @@ void waitAll(const std::vector<pid_t>& children) {
   }
 }
 
+double processCpuSeconds(const std::vector<pid_t>& pids);
+
+// The engine's threads by name, so that a run can say where its CPU time went.
+struct EngineThread {
+  const char* name;
+  std::atomic<pid_t> tid{0};
+};
+EngineThread engineThreads[] = {{"receiver", {}}, {"sender", {}}, {"reader", {}}};
+
+template <typename Run>
+std::thread startEngineThread(EngineThread& thread, Run run, ThreadFlag* running) {
+  return std::thread([&thread, run, running] {
+    thread.tid.store(static_cast<pid_t>(::gettid()));
+    run(&stopFlag, running);
+  });
+}
+
 double engineRun(uint16_t port, int headsets, int32_t pathId, const char* label) {
+  std::vector<double> threadCpuBefore;
+  for (const EngineThread& thread : engineThreads) {
+    threadCpuBefore.push_back(processCpuSeconds({thread.tid.load()}));
+  }
   const double cpuBefore = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   std::vector<pid_t> children;
@@ -203,10 +225,17 @@ double engineRun(uint16_t port, int headsets, int32_t pathId, const char* label)
   const double mibPerSecond = gib * 1024 / wall;
   std::printf("engine  %d headset(s)%s: %7.1f MiB/s  %5.3f CPU s/GiB  peak RSS %ld MiB\n",
               headsets, label, mibPerSecond, cpu / gib, peakRssMiB());
+  std::printf("       of which");
+  for (size_t i = 0; i < std::size(engineThreads); ++i) {
+    const double threadCpu = processCpuSeconds({engineThreads[i].tid.load()}) - threadCpuBefore[i];
+    std::printf(" %s %5.3f", engineThreads[i].name, threadCpu / gib);
+  }
+  std::printf(" s/GiB\n");
   return cpu / gib;
 }
 
-// CPU seconds that the processes `pids` have run, from the scheduler's nanosecond count.
+// CPU seconds that the processes (or threads) `pids` have run, from the scheduler's
+// nanosecond count.
 double processCpuSeconds(const std::vector<pid_t>& pids) {
   double total = 0;
   for (pid_t pid : pids) {
@@ -356,9 +385,13 @@ int main(int argc, char** argv) {
   std::atomic<bool> stopAccepting{false};
   std::thread acceptor(acceptLoop, listenFd, &stopAccepting);
   std::vector<std::thread> threads;
-  threads.emplace_back(runReceiveThread, &stopFlag, &receiveThreadRunning);
-  threads.emplace_back(runSendThread, &stopFlag, &sendThreadRunning);
-  threads.emplace_back(runReadThread, &stopFlag, &readThreadRunning);
+  threads.push_back(startEngineThread(engineThreads[0], runReceiveThread, &receiveThreadRunning));
+  threads.push_back(startEngineThread(engineThreads[1], runSendThread, &sendThreadRunning));
+  threads.push_back(startEngineThread(engineThreads[2], runReadThread, &readThreadRunning));
+  while (engineThreads[2].tid.load() == 0 || engineThreads[1].tid.load() == 0 ||
+         engineThreads[0].tid.load() == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
   std::printf("design ceiling of one reader thread: about 100 MiB/s\n");
   const double one = engineRun(port, 1, pathId, "");

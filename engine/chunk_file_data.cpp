@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+
+#include "platform/page_cache.h"
 
 namespace pontabo {
 
@@ -38,6 +41,18 @@ ssize_t cacheRange(int fd, int64_t offset, size_t size) {
   return n;
 }
 
+// The bytes of the range that the file holds now, when all of their pages are cached already:
+// the sender can pass them on without waiting for the disk, so they need not be read first.
+// -1 when some page is not cached, the file ends before the range or the kernel cannot tell.
+ssize_t cachedRangeBytes(int fd, int64_t offset, size_t size) {
+  struct stat status{};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  const int64_t held = static_cast<int64_t>(status.st_size) - offset;
+  if (held <= 0) return -1;
+  const size_t count = held < static_cast<int64_t>(size) ? static_cast<size_t>(held) : size;
+  return platform::rangeCached(fd, offset, count) ? static_cast<ssize_t>(count) : -1;
+}
+
 sigset_t brokenPipeSignal() {
   sigset_t set;
   sigemptyset(&set);
@@ -62,7 +77,10 @@ size_t loadChunkData(Transfer& transfer, Chunk& chunk) {
   chunk.file.reset();
   ssize_t n = -1;
   const auto start = std::chrono::steady_clock::now();
-  if (transfer.sharedFile != nullptr) n = cacheRange(fd, offset, kSize);
+  if (transfer.sharedFile != nullptr) {
+    n = cachedRangeBytes(fd, offset, kSize);
+    if (n < 0) n = cacheRange(fd, offset, kSize);
+  }
   if (n > 0) {
     chunk.file = transfer.sharedFile;
   } else if (n < 0) {

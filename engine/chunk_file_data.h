@@ -1,7 +1,8 @@
 #pragma once
 
-// A chunk's data bytes by reference: the reader brings a chunk's range of the file into the
-// page cache without copying it out, and the chunk keeps the file and the offset; the sender
+// A chunk's data bytes by reference: the reader makes sure that a chunk's range of the file is
+// in the page cache (it only looks when the pages are cached already, else it reads them in
+// without copying them out), and the chunk keeps the file and the offset; the sender
 // then passes those pages to the socket directly (sendfile). From the page cache to the socket
 // the bytes are copied nowhere in the engine, and a headset receives the same FileData
 // messages as when the chunk held a copy. Where the file system cannot pass pages on, the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -76,20 +77,27 @@ enum class Sent { Done, Failed, Stopped };
 // Writes `size` bytes to `fd` through write(done, remaining), which writes some of the bytes
 // from `done` on without blocking and returns how many (-1 with errno). Fails when the peer has
 // taken nothing for the limit: no byte could be written and its queue did not go down.
+// The watch of the queue begins only when a write finds the socket full: most writes never
+// do, and they spare the look at the queue.
 template <typename Write>
 Sent writeAll(int fd, size_t size, SendLoop loop, const ThreadFlag* stop, Write write) {
-  QueueProgress progress(fd);
+  std::optional<QueueProgress> progress;  // since the last write, once one could not go on
   size_t done = 0;
   while (done < size) {
     if (stopRequested(stop)) return Sent::Stopped;
     const ssize_t written = write(done, size - done);
     if (written >= 0) {
       done += static_cast<size_t>(written);
-      progress.restart();
+      progress.reset();
       continue;
     }
     if (errno == EINTR) continue;
-    if ((errno != EAGAIN && errno != EWOULDBLOCK) || progress.stalled()) return Sent::Failed;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return Sent::Failed;
+    if (!progress) {
+      progress.emplace(fd);
+    } else if (progress->stalled()) {
+      return Sent::Failed;
+    }
     sleepMicros(loop.sleepUs);
   }
   return Sent::Done;

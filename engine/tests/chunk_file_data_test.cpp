@@ -3,6 +3,7 @@
 // meanwhile is reported rather than sent short, and a peer that has gone ends nothing but the
 // send.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "chunk_file_data.h"
+#include "platform/page_cache.h"
 #include "support/test_headset.h"
 
 namespace pontabo {
@@ -102,6 +104,38 @@ TEST_F(ChunkFileDataTest, LoadingAtTheEndOfTheFileGivesNothing) {
   folder_.addFile("film.mkv", kMiB);
   EXPECT_EQ(load(folder_.pathOf("film.mkv"), kMiB), 0u);
   EXPECT_EQ(chunk_.file, nullptr);
+}
+
+// The reader reads a range in only when the look at its pages finds one that is not cached:
+// every answer but "all cached" must be false, or the sender could wait for the disk.
+TEST_F(ChunkFileDataTest, RangeCountsAsCachedOnlyWhenEveryPageIs) {
+  folder_.addFile("film.mkv", 2 * kMiB);  // just written: its pages are cached
+  const std::string path = folder_.pathOf("film.mkv");
+  ASSERT_EQ(::truncate(path.c_str(), 4 * kMiB), 0);  // a hole that nothing has read
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct Case {
+    const char* what;
+    int64_t offset;
+    size_t size;
+    bool cached;
+  };
+  const Case cases[] = {
+      {"whole written part", 0, 2 * kMiB, true},
+      {"starting inside a page", 4097, kMiB, true},
+      {"reaching into the hole", kMiB, 2 * kMiB, false},
+      {"inside the hole", 3 * kMiB, kMiB, false},
+      {"past the end of the file", 4 * kMiB, kMiB, false},
+      {"nothing", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::rangeCached(fd, c.offset, c.size), c.cached) << c.what;
+  }
+  EXPECT_FALSE(platform::rangeCached(-1, 0, kMiB));
+  ::close(fd);
+  // The chunk over the hole is still loaded, by reading it in.
+  EXPECT_EQ(load(path, 3 * kMiB), static_cast<size_t>(kMiB));
+  EXPECT_NE(chunk_.file, nullptr);
 }
 
 // sendfile cannot be told MSG_NOSIGNAL: at a peer that has gone it raises SIGPIPE, which
