@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,7 @@ namespace pontabo {
 namespace {
 
 constexpr int64_t kMiB = 1048576;
+constexpr long kCachestatCall = 451;  // the kernel's page-cache count, on every architecture
 
 class ChunkFileDataTest : public ::testing::Test {
  protected:
@@ -109,6 +111,11 @@ TEST_F(ChunkFileDataTest, LoadingAtTheEndOfTheFileGivesNothing) {
 // The reader reads a range in only when the look at its pages finds one that is not cached:
 // every answer but "all cached" must be false, or the sender could wait for the disk.
 TEST_F(ChunkFileDataTest, RangeCountsAsCachedOnlyWhenEveryPageIs) {
+  // Before Linux 6.5 there is no count, and every range counts as not cached.
+  errno = 0;
+  if (::syscall(kCachestatCall, -1, nullptr, nullptr, 0) == -1 && errno == ENOSYS) {
+    GTEST_SKIP() << "this kernel cannot count a file's cached pages";
+  }
   folder_.addFile("film.mkv", 2 * kMiB);  // just written: its pages are cached
   const std::string path = folder_.pathOf("film.mkv");
   ASSERT_EQ(::truncate(path.c_str(), 4 * kMiB), 0);  // a hole that nothing has read
