@@ -1,13 +1,13 @@
 #include "window_delegate.h"
 
 #include <QEvent>
-#include <QLocale>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <cmath>
 
 #include "console_output.h"
+#include "decimal_text.h"
 #include "pre_view_model.h"
 
 namespace {
@@ -56,8 +56,3 @@ WindowDelegate* windowDelegate(const QWidget* window) {
   return qobject_cast<WindowDelegate*>(delegate.data());
 }
 
-QString defaultDoubleText(double value) {
-  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-  if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e')) text += u".0";
-  return text;
-}

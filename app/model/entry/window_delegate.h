@@ -41,7 +41,3 @@ class WindowDelegate : public QObject {
 void setWindowDelegate(QWidget* window, WindowDelegate* delegate);
 // The delegate of `window`, or null.
 WindowDelegate* windowDelegate(const QWidget* window);
-
-// The text a double shows by default: the shortest form that reads back as the same number,
-// with ".0" when it has no fraction (620 gives "620.0", 522.5 gives "522.5").
-QString defaultDoubleText(double value);

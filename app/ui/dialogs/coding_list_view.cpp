@@ -1,9 +1,9 @@
 #include "dialogs/coding_list_view.h"
 
 #include <QPainter>
-#include <QLocale>
 
 #include "console_output.h"
+#include "decimal_text.h"
 #include "dialogs/coding_pop_over_view.h"
 #include "kit/fonts.h"
 #include "kit/wheel_monitor.h"
@@ -15,14 +15,6 @@ namespace pontabo::ui {
 namespace {
 
 constexpr double kThumbHeight = 234;
-
-// A real number as it prints by default: the shortest text that reads back as the same
-// number, with ".0" when it has no fraction (143 prints as 143.0).
-QString realText(double value) {
-  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-  if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e')) text += u".0";
-  return text;
-}
 
 }  // namespace
 
@@ -94,7 +86,7 @@ void CodingListView::showEvent(QShowEvent* event) {
                                      -CodingPopOverView::kMaxOffset, CodingPopOverView::kMaxOffset);
     picker_.scrollOffset = offset;
     picker_.lastPosi = offset;
-    printLine(realText(offset));
+    printLine(defaultDoubleText(offset));
   });
 }
 

@@ -1,15 +1,14 @@
 #include "dialogs/setting_top_view.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "dialogs/download_page.h"
 #include "dialogs/setting_style.h"
 #include "kit/fonts.h"
 #include "kit/hover_button.h"
 #include "kit/localized.h"
+#include "kit/maker_page.h"
 #include "kit/named_image.h"
 #include "kit/spacer.h"
 #include "main/color_from_hex.h"
@@ -115,10 +114,8 @@ QWidget* SettingTopView::versionColumn() {
   update->setOpacities(1.0, 1.0);
   update->setFont(systemFont(12));
   update->setTextColor(Qt::white);
-  connect(update, &QAbstractButton::clicked, this, [] {
-    const QUrl page = downloadPageAddress();
-    if (!page.isEmpty()) QDesktopServices::openUrl(page);
-  });
+  connect(update, &QAbstractButton::clicked, this,
+          [] { openLocalizedMakerPage(QStringLiteral("/en/download/")); });
   status->addWidget(update);
   status->addStretch();
   column->addLayout(status);

@@ -1,14 +1,13 @@
 #include "main/settings_view.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QPainter>
 
 #include "dialogs/setting_button.h"
 #include "kit/hover_button.h"
 #include "kit/localized.h"
+#include "kit/maker_page.h"
 #include "kit/named_image.h"
-#include "maker_web_pages.h"
 
 namespace pontabo::ui {
 
@@ -40,13 +39,7 @@ class HelpButton final : public HoverButton {
 
 }  // namespace
 
-QUrl helpPageAddress() {
-  const QUrl english = makerWebPage(QStringLiteral("/en/faq/"));
-  if (english.isEmpty()) return {};
-  const QUrl localised(localized(english.toString().toUtf8().constData()), QUrl::StrictMode);
-  if (!localised.isValid() || localised.scheme().isEmpty() || localised.host().isEmpty()) return {};
-  return localised;
-}
+QUrl helpPageAddress() { return localizedMakerPage(QStringLiteral("/en/faq/")); }
 
 SettingsView::SettingsView(bool given_isHelpHovering, QWidget* parent)
     : QWidget(parent), isHelpHovering(given_isHelpHovering) {
@@ -65,8 +58,7 @@ SettingsView::SettingsView(bool given_isHelpHovering, QWidget* parent)
 }
 
 void SettingsView::openHelp() {
-  const QUrl page = helpPageAddress();
-  if (!page.isEmpty()) QDesktopServices::openUrl(page);
+  openLocalizedMakerPage(QStringLiteral("/en/faq/"));
 }
 
 }  // namespace pontabo::ui

@@ -8,6 +8,7 @@
 
 #include "widget_test_main.h"
 #include "captured_stdout.h"
+#include "decimal_text.h"
 #include "pontabo_window.h"
 #include "pre_view_model.h"
 #include "window_buttons.h"

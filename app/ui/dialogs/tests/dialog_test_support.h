@@ -21,7 +21,10 @@
 
 #include "catalogue_decoder.h"
 #include "dialogs/coding_list_view.h"
+#include "add_type.h"
 #include "dialogs/coding_pop_over_view.h"
+#include "dialogs/server_types.h"
+#include "dialogs/web_smb_alert_view_content.h"
 #include "kit/sheet.h"
 #include "main/custom_text_field.h"
 #include "main/toast_view.h"
@@ -54,6 +57,19 @@ class SheetHost {
 
  private:
   ui::SheetPresenter presenter_;
+};
+
+// A window whose sheet is a fresh Add Server form for `title` over `list`, built as the main
+// window builds it, at its sheet size.
+class AddServerHost : public SheetHost {
+ public:
+  AddServerHost(const QString& title, QProperty<VideoList>& list)
+      : SheetHost(ui::addServerSheetSize(title), [this, title, &list] {
+          return new ui::WebSMBAlertViewContent(
+              QStringLiteral("UTF-8"), &list,
+              ui::serverTypeOfRecord(::AddType::kServer + title).prefix, title, &presented, false, {},
+              false, false, false);
+        }) {}
 };
 
 // Replaces the field's text by typing `text` (selecting what is there first); "\n" in it is

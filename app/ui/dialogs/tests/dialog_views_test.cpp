@@ -22,6 +22,7 @@
 #include "widget_test_main.h"
 
 using namespace pontabo::ui;
+using pontabo::test::AddServerHost;
 using pontabo::test::SheetHost;
 using pontabo::test::typeInto;
 
@@ -101,11 +102,7 @@ class DialogViewsTest : public QObject {
     QFETCH(QString, title);
     QFETCH(QStringList, extra);
     QProperty<VideoList> list;
-    SheetHost host(addServerSheetSize(title), [&] {
-      return new WebSMBAlertViewContent(QStringLiteral("UTF-8"), &list,
-                                        serverTypeOfRecord(AddType::kServer + title).prefix, title,
-                                        &host.presented, false, {}, false, false, false);
-    });
+    AddServerHost host(title, list);
     auto* dialog = host.open<WebSMBAlertViewContent>(QStringLiteral("WebSMBAlertViewContent"));
     QVERIFY(dialog);
     QCOMPARE(dialog->size(), addServerSheetSize(title));

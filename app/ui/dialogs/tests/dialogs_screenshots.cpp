@@ -17,6 +17,7 @@
 #include "widget_test_main.h"
 
 using namespace pontabo::ui;
+using pontabo::test::AddServerHost;
 using pontabo::test::SheetHost;
 
 namespace {
@@ -41,11 +42,7 @@ class DialogScreenshots : public QObject {
   void addServer() {
     QFETCH(QString, title);
     QProperty<VideoList> list;
-    SheetHost host(addServerSheetSize(title), [&] {
-      return new WebSMBAlertViewContent(QStringLiteral("UTF-8"), &list,
-                                        serverTypeOfRecord(AddType::kServer + title).prefix, title,
-                                        &host.presented, false, {}, false, false, false);
-    });
+    AddServerHost host(title, list);
     auto* dialog = host.open<WebSMBAlertViewContent>(QStringLiteral("WebSMBAlertViewContent"));
     QVERIFY(dialog);
     save(host.sheet(), QStringLiteral("add_server_") + title.toLower());
