@@ -73,7 +73,9 @@ void AppQuitTest::quitsThroughTheHandler(const std::function<void(PontaboWindow&
   QCOMPARE(aboutToQuit.count(), 1);
   // Stopping takes at least 20 seconds while the engine threads run; the handler did not wait.
   QVERIFY2(sinceQuit.elapsed() < 5'000, qPrintable(QString::number(sinceQuit.elapsed())));
-  QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+  // The stop is still waiting on the global pool. Qt's own image work may briefly hold other
+  // workers there, so the pool's count is a lower bound.
+  QVERIFY(QThreadPool::globalInstance()->activeThreadCount() >= 1);
 }
 
 int main(int argc, char** argv) {
