@@ -7,7 +7,7 @@
 //
 // The ADD button's owner builds one each time its flag rises, in a sheet of 360 by 360:
 //
-//   SheetPresenter sheet{this, &showingAlert, {360, 360}, [this] {
+//   SheetPresenter sheet{this, &showingAlert, kURLSheetSize, [this] {
 //     return new URLAlertViewContent(modelArray, &showingAlert, false, false, false, false);
 //   }};
 

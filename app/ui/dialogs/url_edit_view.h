@@ -8,7 +8,7 @@
 //
 // The row builds one each time its edit flag rises, in a sheet of 360 by 360:
 //
-//   SheetPresenter sheet{this, &showEditView, {360, 360}, [=, this] {
+//   SheetPresenter sheet{this, &showEditView, kURLSheetSize, [=, this] {
 //     auto* edit = new URLEditView(record, &showEditView, false, record->address, false,
 //                                  false, false);
 //     connect(edit, &URLEditView::recordChanged, this, [this] { update(); });

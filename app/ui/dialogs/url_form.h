@@ -4,6 +4,7 @@
 // at least 10) and the two checks of the URL text.
 
 #include <QProperty>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -13,6 +14,9 @@ namespace pontabo::ui {
 
 class HoverFillButton;
 class URLTextEditor;
+
+// The sheet of both URL dialogs.
+inline constexpr QSize kURLSheetSize{360, 360};
 
 struct URLForm {
   URLTextEditor* editor;

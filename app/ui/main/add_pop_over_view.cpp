@@ -6,6 +6,7 @@
 #include "console_output.h"
 #include "dialogs/server_types.h"
 #include "dialogs/url_alert_view_content.h"
+#include "dialogs/url_form.h"
 #include "kit/fonts.h"
 #include "kit/hover_button.h"
 #include "kit/localized.h"
@@ -89,7 +90,7 @@ ADDPopOverView::ADDPopOverView(const QList<QUrl>& given_pathUrls,
   layout->addWidget(button_, 0, Qt::AlignVCenter);
   connect(button_, &QAbstractButton::clicked, this, &ADDPopOverView::press);
 
-  urlSheet_ = new SheetPresenter(button_, &showingAlert, {360, 360}, [this] {
+  urlSheet_ = new SheetPresenter(button_, &showingAlert, kURLSheetSize, [this] {
     return new URLAlertViewContent(this->modelArray, &showingAlert, false, false, false, false);
   });
   serverPopOver_ =

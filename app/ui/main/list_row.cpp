@@ -10,6 +10,7 @@
 #include "add_type.h"
 #include "dialogs/server_types.h"
 #include "dialogs/url_edit_view.h"
+#include "dialogs/url_form.h"
 #include "dialogs/web_smb_edit_view.h"
 #include "file_manager.h"
 #include "kit/fonts.h"
@@ -61,7 +62,7 @@ QLabel* makeLine(const QString& objectName, QWidget* parent) {
 }  // namespace
 
 EditSheet editSheetFor(const QString& type, int currentTab) {
-  if (currentTab == 1) return {true, 0, {}, {}, {360, 360}};
+  if (currentTab == 1) return {true, 0, {}, {}, kURLSheetSize};
   const ServerType& server = serverTypeOfRecord(type);
   return {false, server.protocolCode, server.prefix, server.title, server.modifySheetSize};
 }

@@ -24,7 +24,11 @@
 #include "add_type.h"
 #include "dialogs/coding_pop_over_view.h"
 #include "dialogs/server_types.h"
+#include "dialogs/url_alert_view_content.h"
+#include "dialogs/url_edit_view.h"
+#include "dialogs/url_form.h"
 #include "dialogs/web_smb_alert_view_content.h"
+#include "dialogs/web_smb_edit_view.h"
 #include "kit/sheet.h"
 #include "main/custom_text_field.h"
 #include "main/toast_view.h"
@@ -69,6 +73,38 @@ class AddServerHost : public SheetHost {
               QStringLiteral("UTF-8"), &list,
               ui::serverTypeOfRecord(::AddType::kServer + title).prefix, title, &presented, false, {},
               false, false, false);
+        }) {}
+};
+
+// A window whose sheet is a fresh Modify Server form for `record` over `list`, built as a
+// server row builds it, at its sheet size.
+class ModifyServerHost : public SheetHost {
+ public:
+  ModifyServerHost(const VideoListModelPtr& record, QProperty<VideoList>& list)
+      : SheetHost(ui::serverTypeOfRecord(record->type).modifySheetSize, [this, record, &list] {
+          const ui::ServerType& type = ui::serverTypeOfRecord(record->type);
+          return new ui::WebSMBEditView(type.protocolCode, record, &list, type.prefix, type.title,
+                                        &presented, false, {}, QStringLiteral("UTF-8"), false,
+                                        false, false);
+        }) {}
+};
+
+// A window whose sheet is a fresh ADD URL form over `list`, built as the ADD button builds it.
+class AddURLHost : public SheetHost {
+ public:
+  explicit AddURLHost(QProperty<VideoList>& list)
+      : SheetHost(ui::kURLSheetSize, [this, &list] {
+          return new ui::URLAlertViewContent(&list, &presented, false, false, false, false);
+        }) {}
+};
+
+// A window whose sheet is a fresh Edit URL form for `record`, built as a URL row builds it.
+class EditURLHost : public SheetHost {
+ public:
+  explicit EditURLHost(const VideoListModelPtr& record)
+      : SheetHost(ui::kURLSheetSize, [this, record] {
+          return new ui::URLEditView(record, &presented, false, record->address, false, false,
+                                     false);
         }) {}
 };
 

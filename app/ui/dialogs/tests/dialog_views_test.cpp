@@ -23,7 +23,9 @@
 
 using namespace pontabo::ui;
 using pontabo::test::AddServerHost;
-using pontabo::test::SheetHost;
+using pontabo::test::AddURLHost;
+using pontabo::test::EditURLHost;
+using pontabo::test::ModifyServerHost;
 using pontabo::test::typeInto;
 
 namespace {
@@ -145,12 +147,7 @@ class DialogViewsTest : public QObject {
     QProperty<VideoList> list;
     const VideoListModelPtr record = serverRecord(QStringLiteral("addTypeServerSMB"));
     list = VideoList{record};
-    const ServerType& type = serverTypeOfRecord(record->type);
-    SheetHost host(type.modifySheetSize, [&] {
-      return new WebSMBEditView(type.protocolCode, record, &list, type.prefix, type.title,
-                                &host.presented, false, {}, QStringLiteral("UTF-8"), false, false,
-                                false);
-    });
+    ModifyServerHost host(record, list);
     auto* dialog = host.open<WebSMBEditView>(QStringLiteral("WebSMBEditView"));
     QVERIFY(dialog);
     QCOMPARE(dialog->size(), QSize(360, 360));
@@ -170,9 +167,7 @@ class DialogViewsTest : public QObject {
 
   void urlEditorPlaceholderAndNames() {
     QProperty<VideoList> list;
-    SheetHost host({360, 360}, [&] {
-      return new URLAlertViewContent(&list, &host.presented, false, false, false, false);
-    });
+    AddURLHost host(list);
     auto* dialog = host.open<URLAlertViewContent>(QStringLiteral("URLAlertViewContent"));
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("titleBand"))->text(),
@@ -213,9 +208,7 @@ class DialogViewsTest : public QObject {
     const VideoListModelPtr record = makeVideoListModel(
         QStringLiteral("http://192.0.2.9/a.mp4"), {}, QStringLiteral("defaultUrlVideo"),
         QStringLiteral("http://192.0.2.9/a.mp4"), AddType::kURL, {}, {}, {}, 4);
-    SheetHost host({360, 360}, [&] {
-      return new URLEditView(record, &host.presented, false, record->address, false, false, false);
-    });
+    EditURLHost host(record);
     auto* dialog = host.open<URLEditView>(QStringLiteral("URLEditView"));
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("titleBand"))->text(),
@@ -229,11 +222,7 @@ class DialogViewsTest : public QObject {
   void chineseTexts() {
     QVERIFY(installTranslations(*qApp, QLocale(QStringLiteral("zh_CN"))));
     QProperty<VideoList> list;
-    SheetHost host({360, 370}, [&] {
-      return new WebSMBAlertViewContent(QStringLiteral("UTF-8"), &list, QStringLiteral("ftp://"),
-                                        QStringLiteral("FTP"), &host.presented, false, {}, false,
-                                        false, false);
-    });
+    AddServerHost host(QStringLiteral("FTP"), list);
     auto* dialog = host.open<WebSMBAlertViewContent>(QStringLiteral("WebSMBAlertViewContent"));
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("titleBand"))->text(),

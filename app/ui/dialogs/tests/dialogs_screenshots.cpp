@@ -18,7 +18,9 @@
 
 using namespace pontabo::ui;
 using pontabo::test::AddServerHost;
-using pontabo::test::SheetHost;
+using pontabo::test::AddURLHost;
+using pontabo::test::EditURLHost;
+using pontabo::test::ModifyServerHost;
 
 namespace {
 
@@ -62,12 +64,7 @@ class DialogScreenshots : public QObject {
         QStringLiteral("Living room"), QStringLiteral("192.168.1.20"), AddType::kServerFTP,
         QStringLiteral("GBK"), QStringLiteral("2121"), QStringLiteral("GBK"), 3);
     list = VideoList{record};
-    const ServerType& type = serverTypeOfRecord(record->type);
-    SheetHost host(type.modifySheetSize, [&] {
-      return new WebSMBEditView(type.protocolCode, record, &list, type.prefix, type.title,
-                                &host.presented, false, {}, QStringLiteral("UTF-8"), false, false,
-                                false);
-    });
+    ModifyServerHost host(record, list);
     auto* dialog = host.open<WebSMBEditView>(QStringLiteral("WebSMBEditView"));
     QVERIFY(dialog);
     save(host.sheet(), QStringLiteral("modify_server_ftp"));
@@ -83,9 +80,7 @@ class DialogScreenshots : public QObject {
   void urlDialogs() {
     QProperty<VideoList> list;
     {
-      SheetHost host({360, 360}, [&] {
-        return new URLAlertViewContent(&list, &host.presented, false, false, false, false);
-      });
+      AddURLHost host(list);
       QVERIFY(host.open<URLAlertViewContent>(QStringLiteral("URLAlertViewContent")));
       save(host.sheet(), QStringLiteral("add_url"));
     }
@@ -93,9 +88,7 @@ class DialogScreenshots : public QObject {
         QStringLiteral("http://192.168.1.20:8080/films/sintel.mp4"), {},
         QStringLiteral("defaultUrlVideo"), QStringLiteral("http://192.168.1.20:8080/films/sintel.mp4"),
         AddType::kURL, {}, {}, {}, 4);
-    SheetHost host({360, 360}, [&] {
-      return new URLEditView(record, &host.presented, false, record->address, false, false, false);
-    });
+    EditURLHost host(record);
     auto* dialog = host.open<URLEditView>(QStringLiteral("URLEditView"));
     QVERIFY(dialog);
     save(host.sheet(), QStringLiteral("edit_url"));

@@ -33,13 +33,6 @@ using pontabo::test::typeInto;
 
 namespace {
 
-QString prefixOf(const QString& title) {
-  for (const ServerType& type : serverTypes()) {
-    if (type.title == title) return type.prefix;
-  }
-  return {};
-}
-
 int protocolOf(const QString& title) {
   return serverTypeOfRecord(AddType::kServer + title).protocolCode;
 }
@@ -50,11 +43,7 @@ struct AddServer {
   WebSMBAlertViewContent* dialog = nullptr;
 
   AddServer(ModelState& state, const QString& title) {
-    host = std::make_unique<SheetHost>(addServerSheetSize(title), [this, &state, title] {
-      return new WebSMBAlertViewContent(QStringLiteral("UTF-8"), &state.modelArray,
-                                        prefixOf(title), title, &host->presented, false, {},
-                                        false, false, false);
-    });
+    host = std::make_unique<pontabo::test::AddServerHost>(title, state.modelArray);
     dialog = host->open<WebSMBAlertViewContent>(QStringLiteral("WebSMBAlertViewContent"));
   }
   CustomTextField* field(const char* name) const {
@@ -75,12 +64,7 @@ struct ModifyServer {
   WebSMBEditView* dialog = nullptr;
 
   ModifyServer(ModelState& state, const VideoListModelPtr& record) {
-    const ServerType& type = serverTypeOfRecord(record->type);
-    host = std::make_unique<SheetHost>(type.modifySheetSize, [this, &state, record, type] {
-      return new WebSMBEditView(type.protocolCode, record, &state.modelArray, type.prefix,
-                                type.title, &host->presented, false, {}, QStringLiteral("UTF-8"),
-                                false, false, false);
-    });
+    host = std::make_unique<pontabo::test::ModifyServerHost>(record, state.modelArray);
     dialog = host->open<WebSMBEditView>(QStringLiteral("WebSMBEditView"));
   }
   CustomTextField* field(const char* name) const {

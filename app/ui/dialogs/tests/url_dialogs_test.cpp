@@ -56,9 +56,7 @@ template <typename Dialog>
 struct OpenURLDialog {
   std::unique_ptr<SheetHost> host;
   Dialog* dialog = nullptr;
-  template <typename Build>
-  explicit OpenURLDialog(Build build) {
-    host = std::make_unique<SheetHost>(QSize(360, 360), [this, build] { return build(host->presented); });
+  explicit OpenURLDialog(std::unique_ptr<SheetHost> opened) : host(std::move(opened)) {
     dialog = host->template open<Dialog>(QString::fromLatin1(Dialog::staticMetaObject.className())
                                              .section(u':', -1));
   }
@@ -85,14 +83,11 @@ class URLDialogsTest : public QObject {
   std::unique_ptr<pontabo::test::CatalogueReader> headset;
 
   OpenURLDialog<URLAlertViewContent> addURL() {
-    return OpenURLDialog<URLAlertViewContent>([this](QProperty<bool>& presented) {
-      return new URLAlertViewContent(&state->modelArray, &presented, false, false, false, false);
-    });
+    return OpenURLDialog<URLAlertViewContent>(
+        std::make_unique<pontabo::test::AddURLHost>(state->modelArray));
   }
   OpenURLDialog<URLEditView> editURL(const VideoListModelPtr& record) {
-    return OpenURLDialog<URLEditView>([record](QProperty<bool>& presented) {
-      return new URLEditView(record, &presented, false, record->address, false, false, false);
-    });
+    return OpenURLDialog<URLEditView>(std::make_unique<pontabo::test::EditURLHost>(record));
   }
   // Waits until the engine's catalogue holds (or no longer holds) the URL.
   bool engineHolds(const QString& url, bool held = true) {
