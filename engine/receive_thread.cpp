@@ -152,17 +152,18 @@ bool attach(const PendingConnection& connection, const Hello& hello)
     device->lastBannedNoticeMs = monotonicMillis();
     devices->push_back(device);
   } else if (device->socket != -1) {
-    // The old connection of a device that said hello again ends for its peer at once.
-    retireSocket(device->socket);
+    // The old connection of a device that said hello again ends as a failed one does, at once
+    // for its peer: nothing it asked for or was owed may go out on the new stream, which may
+    // use the same transfer ids for other files. The device keeps its ban and flags.
+    disconnectDevice(device, false);
   }
+  // A device without a connection holds nothing of an old stream: no received bytes, no owed
+  // answers, no transfer that may still send.
   device->socket = connection.fd;
   device->ip = connection.ip;
   device->peer = connection.peer;
   device->port = connection.port;
   device->name = hello.name;
-  // A new stream: nothing of the old one may frame its requests or be answered on it.
-  releaseReceiveBuffer(device);
-  device->unservedOpens.clear();
   device->needsCatalogue = 1;
   return true;
 }

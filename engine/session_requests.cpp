@@ -97,10 +97,7 @@ bool answerUnserved(Device* device, uint64_t transferId) REQUIRES(devicesMutex) 
 // of its previous file must not reach the headset, and the reader closes the file.
 void stopTransfer(Transfer* transfer) EXCLUDES(transfer->mutex) {
   MutexLock lock(transfer->mutex);
-  transfer->returnQueuedChunks();
-  transfer->failurePending = false;
-  transfer->seekPending = 0;
-  transfer->state = kTransferCloseRequested;
+  transfer->requestClose();
 }
 
 bool openFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
