@@ -49,10 +49,11 @@ void disconnectDevice(Device* device, bool hard) {
       if (transfer != nullptr) transfer->close();
     }
   } else {
+    // Nothing of the connection that ended may go out on the device's next one.
     for (Transfer* transfer : device->transfers) {
       if (transfer == nullptr) continue;
       MutexLock lock(transfer->mutex);
-      transfer->state = kTransferCloseRequested;
+      transfer->requestClose();
     }
   }
   releaseReceiveBuffer(device);

@@ -6,9 +6,10 @@
 
 namespace pontabo {
 
-// Soft (hard = false; a connection failed): every transfer is asked to close, the receive
-// buffer is emptied, the connection is shut down and its descriptor retired (closed once no
-// thread can hold its number, retired_sockets.h). Hard (shutdown): every transfer is closed
+// Soft (hard = false; a connection failed or was replaced): every transfer is asked to close
+// and gives back what it held or owed (Transfer::requestClose), the receive buffer is emptied
+// and the owed answers dropped, the connection is shut down and its descriptor retired
+// (closed once no thread can hold its number, retired_sockets.h). Hard (shutdown): every transfer is closed
 // at once and the socket is closed.
 void disconnectDevice(Device* device, bool hard) REQUIRES(devicesMutex);
 

@@ -1,6 +1,7 @@
 // The receiver thread: reads the hello of each pending connection and turns it into a device,
-// then reads each device's framed requests and carries them out. devicesMutex is never held
-// while a socket is waited on or read; sockets are read without ever blocking.
+// then reads each device's framed requests and carries them out, a bounded share of each
+// device's bytes per pass. devicesMutex is never held while a socket is waited on or read;
+// sockets are read without ever blocking.
 
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -90,20 +91,26 @@ bool carryOutReceived(Device* device, int fd, const uint8_t* bytes, size_t size)
   }
 }
 
-// Drains the socket in receives of 1 KiB, carrying out each request as soon as it is complete.
+// At most this much of one device's bytes is read in one pass, so that a headset that sends
+// without pause cannot keep the receiver from the other headsets, from new hellos and from
+// the hello time-out: the rest waits in its socket for the next pass.
+constexpr size_t kReceivedPerPass = 65536;
+
+// Reads the socket in receives of 1 KiB, up to kReceivedPerPass, carrying out each request as
+// soon as it is complete.
 void readDevice(Device* device, int fd, const ThreadFlag* stop) EXCLUDES(devicesMutex) {
   uint8_t buffer[kReceiveBytes];
-  bool receivedAny = false;
-  while (!stopRequested(stop)) {
+  size_t receivedInPass = 0;
+  while (receivedInPass < kReceivedPerPass && !stopRequested(stop)) {
     const ssize_t received = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (received < 1) {
-      if (!receivedAny && !isStillOpen(received)) {
+      if (receivedInPass == 0 && !isStillOpen(received)) {
         MutexLock lock(devicesMutex);
         if (device->socket == fd) disconnectDevice(device, false);
       }
       return;
     }
-    receivedAny = true;
+    receivedInPass += static_cast<size_t>(received);
     if (!carryOutReceived(device, fd, buffer, static_cast<size_t>(received))) return;
   }
 }
@@ -145,17 +152,18 @@ bool attach(const PendingConnection& connection, const Hello& hello)
     device->lastBannedNoticeMs = monotonicMillis();
     devices->push_back(device);
   } else if (device->socket != -1) {
-    // The old connection of a device that said hello again ends for its peer at once.
-    retireSocket(device->socket);
+    // The old connection of a device that said hello again ends as a failed one does, at once
+    // for its peer: nothing it asked for or was owed may go out on the new stream, which may
+    // use the same transfer ids for other files. The device keeps its ban and flags.
+    disconnectDevice(device, false);
   }
+  // A device without a connection holds nothing of an old stream: no received bytes, no owed
+  // answers, no transfer that may still send.
   device->socket = connection.fd;
   device->ip = connection.ip;
   device->peer = connection.peer;
   device->port = connection.port;
   device->name = hello.name;
-  // A new stream: nothing of the old one may frame its requests or be answered on it.
-  releaseReceiveBuffer(device);
-  device->unservedOpens.clear();
   device->needsCatalogue = 1;
   return true;
 }

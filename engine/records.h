@@ -142,6 +142,10 @@ class Transfer {
   // Closes the file, zeroes size and positions, drops an owed open-failure message and
   // returns every queued chunk to the pool.
   void close() EXCLUDES(mutex);
+  // Asks the reader to close the file, and from now on nothing the record holds or owes
+  // reaches the headset: queued chunks go back to the pool, an owed open-failure message and
+  // a pending seek are dropped.
+  void requestClose() REQUIRES(mutex);
   // Returns every queued chunk to the pool.
   void dropQueuedChunks() EXCLUDES(mutex);
   // The same, for a caller that already holds the transfer's mutex.

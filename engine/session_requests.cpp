@@ -97,10 +97,7 @@ bool answerUnserved(Device* device, uint64_t transferId) REQUIRES(devicesMutex) 
 // of its previous file must not reach the headset, and the reader closes the file.
 void stopTransfer(Transfer* transfer) EXCLUDES(transfer->mutex) {
   MutexLock lock(transfer->mutex);
-  transfer->returnQueuedChunks();
-  transfer->failurePending = false;
-  transfer->seekPending = 0;
-  transfer->state = kTransferCloseRequested;
+  transfer->requestClose();
 }
 
 bool openFile(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
@@ -151,6 +148,10 @@ void updateWindow(Device* device, v4MemRead& arc) REQUIRES(devicesMutex) {
     // Only a file that streams has a position to move to: a transfer still opening starts at
     // 0 whatever it was asked, and one that failed or closed has nothing left to send.
     if (transfer->state != kTransferStreaming) return;
+    // A position before the start names no byte to go on from: the transfer goes on as it
+    // was, with what it has read ahead. Taken, it would drop that read-ahead while the reader,
+    // whose file cannot move there, went on from where it had read to, past the bytes dropped.
+    if (pos < 0) return;
     transfer->sendPos = pos;
     transfer->windowEnd = std::min(transfer->size, end);
     transfer->seekPending = 1;

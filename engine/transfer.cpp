@@ -89,6 +89,13 @@ void Transfer::close() {
   returnQueuedChunks();
 }
 
+void Transfer::requestClose() {
+  returnQueuedChunks();
+  failurePending = false;
+  seekPending = 0;
+  state = kTransferCloseRequested;
+}
+
 void Transfer::dropQueuedChunks() {
   MutexLock lock(mutex);
   returnQueuedChunks();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -209,8 +210,9 @@ TEST_F(StarvationTest, TransfersWaitingForAChunkHoldNoOpenFile) {
   EXPECT_EQ(std::unique(streamed.begin(), streamed.end()), streamed.end());
 }
 
-// A seek moves only a transfer that streams; on any other it changes nothing, so it cannot
-// hold back an open-failure message. A seek that does apply gives back what was read ahead.
+// A seek moves only a transfer that streams, and only to a position in the file or past its
+// end; otherwise it changes nothing, so it cannot hold back an open-failure message nor drop
+// what was read ahead. A seek that does apply gives back what was read ahead.
 TEST(SeekTest, OnlyATransferThatStreamsSeeks) {
   test::SharedFolder folder;
   const int32_t film = folder.addFile("film.mkv", 10);
@@ -226,16 +228,22 @@ TEST(SeekTest, OnlyATransferThatStreamsSeeks) {
     MutexLock lock(devicesMutex);
     transfer = device.transfersById.at(1);
   }
+  constexpr int64_t kTo = 50 * kMiB;
   const struct {
     const char* name;
     int32_t state;
     bool failurePending;
+    int64_t pos;
     bool seeks;
   } cases[] = {
-      {"opening", kTransferOpenRequested, false, false},
-      {"open failed", kTransferClosed, true, false},
-      {"closing", kTransferCloseRequested, false, false},
-      {"streaming", kTransferStreaming, false, true},
+      {"opening", kTransferOpenRequested, false, kTo, false},
+      {"open failed", kTransferClosed, true, kTo, false},
+      {"closing", kTransferCloseRequested, false, kTo, false},
+      {"streaming", kTransferStreaming, false, kTo, true},
+      {"streaming, to the start", kTransferStreaming, false, 0, true},
+      {"streaming, before the start", kTransferStreaming, false, -1, false},
+      {"streaming, far before the start", kTransferStreaming, false,
+       std::numeric_limits<int64_t>::min(), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,15 +253,15 @@ TEST(SeekTest, OnlyATransferThatStreamsSeeks) {
       transfer->state = c.state;
       transfer->failurePending = c.failurePending;
       transfer->size = 100 * kMiB;
-      transfer->sendPos = 0;
+      transfer->sendPos = kMiB;
       transfer->windowEnd = 10 * kMiB;
       transfer->seekPending = 0;
       transfer->queue.push_back(readAhead);
     }
-    ASSERT_TRUE(carryOut(test::updateWindowRequest(1, 1, 50 * kMiB, 60 * kMiB)));
+    ASSERT_TRUE(carryOut(test::updateWindowRequest(1, 1, c.pos, 60 * kMiB)));
     MutexLock lock(transfer->mutex);
     EXPECT_EQ(transfer->seekPending, c.seeks ? 1 : 0);
-    EXPECT_EQ(transfer->sendPos, c.seeks ? 50 * kMiB : 0);
+    EXPECT_EQ(transfer->sendPos, c.seeks ? c.pos : kMiB);
     EXPECT_EQ(transfer->windowEnd, c.seeks ? 60 * kMiB : 10 * kMiB);
     EXPECT_EQ(transfer->failurePending, c.failurePending);
     EXPECT_EQ(transfer->queue.empty(), c.seeks);
