@@ -1,12 +1,15 @@
 // Catalogue benchmark: one full build of a large folder's catalogue block against
-// `find <root> -type f` over the same warm tree. Opens no sockets.
+// `find <root> -type f` over the same warm tree, and the publication's comparison of a new
+// catalogue with the published one. Opens no sockets.
 //
 //   catalogue_bench [base directory (default /tmp)] [--keep] [--tree DIR] [--runs N]
 //
 // Generates 100,000 files in 5,000 directories (70% with media extensions, mixed depths)
 // below a fresh directory in the base, warms both, then times five runs of each and prints
 // the medians, their ratio, files per second and the peak resident memory. The untimed first
-// build, which also hands out the path ids, is shown on its own. --keep leaves the
+// build, which also hands out the path ids, is shown on its own. Then the block's catalogue
+// message is published and the same message published again once per run, timing the
+// comparison that finds it unchanged (every byte read: the dearest case). --keep leaves the
 // tree in place; --tree times an existing tree (one that --keep left) and leaves it alone;
 // --runs sets the number of timed runs.
 
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "folder_block.h"
 #include "media_extensions.h"
 
@@ -107,6 +111,25 @@ BuildResult runBuild(const std::string& root, const std::vector<std::string>& ex
   return {secondsSince(start), block.bytes().size(), fileIds.size()};
 }
 
+// The catalogue message of one folder block, as a pass frames it.
+std::vector<uint8_t> catalogueOf(const std::string& root,
+                                 const std::vector<std::string>& extensions) {
+  pontabo::CatalogueSnapshot snapshot;
+  snapshot.folders.emplace_back();
+  snapshot.folders.back().path = root;
+  snapshot.folders.back().cachedBlock = pontabo::buildFolderBlock(root, extensions, nullptr);
+  return pontabo::buildCatalogueFrame(snapshot);
+}
+
+// Publishes a message equal to the published one: the comparison reads every byte and flags
+// nobody. The copy is made outside the timing.
+double runPublishUnchanged(const std::vector<uint8_t>& frame) {
+  std::vector<uint8_t> copy = frame;
+  const auto start = std::chrono::steady_clock::now();
+  pontabo::publishCatalogue(std::move(copy));
+  return secondsSince(start);
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -173,6 +196,15 @@ int main(int argc, char** argv) {
   std::printf("ratio build / find:    %.2f\n", build / find);
   std::printf("files per second:      %.0f (of %d files examined)\n", kFiles / build, kFiles);
   std::printf("peak resident memory:  %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024);
+  std::fflush(stdout);
+
+  // After the memory figure: the message and its copies are held only for this.
+  const std::vector<uint8_t> frame = catalogueOf(root, extensions);
+  pontabo::publishCatalogue(frame);
+  std::vector<double> compareTimes;
+  for (int run = 0; run < runs; ++run) compareTimes.push_back(runPublishUnchanged(frame));
+  std::printf("unchanged publication: %.2f ms (median of %d), %zu-byte message compared\n",
+              median(compareTimes) * 1000, runs, frame.size());
 
   if (!keep) ::nftw(root.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS);
   return 0;

@@ -103,13 +103,15 @@ void writeBackFolderBlocks(CatalogueSnapshot& snapshot) {
 }
 
 void publishCatalogue(std::vector<uint8_t> frame) {
-  bool lengthChanged = false;
+  bool changed = false;
   {
     MutexLock lock(catalogueMutex);
-    lengthChanged = frame.size() != catalogueFrame->size();
+    // Lengths first, then the bytes: an edit that keeps the length (a renamed file, a port
+    // changed in place) is a new catalogue too.
+    changed = frame != *catalogueFrame;
     catalogueFrame->swap(frame);
   }
-  if (!lengthChanged) return;
+  if (!changed) return;
   MutexLock lock(devicesMutex);
   for (Device* device : *devices) device->needsCatalogue = 1;
 }

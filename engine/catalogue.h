@@ -49,8 +49,9 @@ ListedFiles listedFilesOf(const CatalogueSnapshot& snapshot);
 // scan it again. Moves the blocks out of the snapshot.
 void writeBackFolderBlocks(CatalogueSnapshot& snapshot) EXCLUDES(resourcesMutex);
 
-// Replaces the published catalogue. When its byte length differs from the previous one's,
-// every device is flagged to receive it.
+// Replaces the published catalogue. When it is not byte for byte the previous one, every
+// device is flagged to receive it (banned and disconnected ones too); a rebuild that changed
+// nothing flags nobody.
 void publishCatalogue(std::vector<uint8_t> frame) EXCLUDES(catalogueMutex, devicesMutex);
 
 // One whole pass when the catalogue is stale and the media extensions are known; false when

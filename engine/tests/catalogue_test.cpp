@@ -322,21 +322,85 @@ TEST_F(CatalogueTest, BlockEmptiedDuringAPassIsScannedAgain) {
   }
 }
 
-TEST_F(CatalogueTest, DevicesAreFlaggedOnlyWhenTheLengthChanges) {
-  const std::vector<Device*> made = makeDevices(2);  // the first one banned
-  const uint32_t url = addUrlResource("http://host/aaaa");
+// Every device (banned and disconnected ones too) is flagged whenever the new catalogue is
+// not byte for byte the published one, also when an edit keeps its length; a rebuild that
+// changes nothing flags nobody.
+TEST_F(CatalogueTest, DevicesAreFlaggedWhenTheCatalogueBytesChange) {
+  struct Shared {
+    TempTree tree;
+    uint32_t folder = 0;
+    uint32_t url = 0;
+    uint32_t server = 0;
+  } shared;
+  shared.tree.file("clip.mp4", 5);
+  shared.folder = addFolderResource(shared.tree.root());
+  shared.url = addUrlResource("http://host/aaaa.mkv");
+  shared.server = addMediaServer(2, "box", "ftp://10.0.0.9", 21, "UTF-8", "me", "pw");
+  const std::vector<Device*> made = makeDevices(2);  // the first one banned, both disconnected
   ASSERT_TRUE(runCataloguePass());
   EXPECT_EQ(flags(made), (std::vector<int32_t>{1, 1})) << "the first catalogue flags everyone";
 
-  modifyUrlResource(url, "http://host/bbbb");  // same length
+  enum class Length { Same, Other };
+  const struct {
+    const char* name;
+    void (*change)(const Shared& s);
+    bool flagged;
+    Length length;
+  } cases[] = {
+      {"rebuilt without a change",
+       [](const Shared&) {
+         MutexLock lock(resourcesMutex);
+         catalogueUpToDate = false;
+       },
+       false, Length::Same},
+      {"URL changed to one of the same length",
+       [](const Shared& s) { modifyUrlResource(s.url, "http://host/bbbb.mkv"); }, true,
+       Length::Same},
+      {"server port 21 changed to 22",
+       [](const Shared& s) {
+         modifyMediaServer(s.server, 2, "box", "ftp://10.0.0.9", 22, "UTF-8", "me", "pw");
+       },
+       true, Length::Same},
+      {"file renamed to a name of the same length, folder refreshed",
+       [](const Shared& s) {
+         ASSERT_EQ(::rename(s.tree.path("clip.mp4").c_str(), s.tree.path("clap.mp4").c_str()), 0);
+         refreshFolderResource(s.folder);
+       },
+       true, Length::Same},
+      {"URL changed to a longer one",
+       [](const Shared& s) { modifyUrlResource(s.url, "http://host/bbbbb.mkv"); }, true,
+       Length::Other},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t before = 0;
+    {
+      MutexLock lock(catalogueMutex);
+      before = catalogueFrame->size();
+    }
+    c.change(shared);
+    ASSERT_TRUE(runCataloguePass());
+    EXPECT_EQ(flags(made), (std::vector<int32_t>(2, c.flagged ? 1 : 0)));
+    MutexLock lock(catalogueMutex);
+    EXPECT_EQ(catalogueFrame->size() == before, c.length == Length::Same);
+  }
+
+  // Refreshed with nothing changed on disk. A scan reads the folder's times before it lists
+  // the folder, which moves the access time the catalogue carries: the first refresh after
+  // the rename takes that in, the one after it finds nothing new.
+  refreshFolderResource(shared.folder);
+  ASSERT_TRUE(runCataloguePass());
+  flags(made);
+  refreshFolderResource(shared.folder);
   ASSERT_TRUE(runCataloguePass());
   EXPECT_EQ(flags(made), (std::vector<int32_t>{0, 0}));
-  EXPECT_EQ(published().urls, std::vector<std::string>{"http://host/bbbb"})
-      << "the equal-length catalogue is published all the same";
 
-  modifyUrlResource(url, "http://host/ccccc");
-  ASSERT_TRUE(runCataloguePass());
-  EXPECT_EQ(flags(made), (std::vector<int32_t>{1, 1}));
+  const DecodedCatalogue c = published();
+  EXPECT_EQ(c.urls, std::vector<std::string>{"http://host/bbbbb.mkv"});
+  ASSERT_EQ(c.servers.size(), 1u);
+  EXPECT_EQ(c.servers[0].port, 22);
+  ASSERT_EQ(c.folders[0].size(), 2u);
+  EXPECT_EQ(c.folders[0][1].name, "clap.mp4");
 }
 
 }  // namespace

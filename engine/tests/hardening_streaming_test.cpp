@@ -307,8 +307,8 @@ TEST_F(StaleIdTest, OpenFileOfAnIdNoLongerListedGetsTheOpenFailureMessage) {
   rebuildCatalogue();
   const auto renamed = static_cast<int32_t>(getPathId(folder_.pathOf("clip.mp4")));
   const auto unshared = static_cast<int32_t>(getPathId(other.pathOf("gone.mkv")));
-  // Renamed to a name of the same length: the catalogue's length does not change, so it is
-  // not pushed, and the headset still names the old id.
+  // Renamed and refreshed: a headset that has not taken the new catalogue yet still names the
+  // old id.
   ASSERT_EQ(::rename(folder_.pathOf("clip.mp4").c_str(), folder_.pathOf("clap.mp4").c_str()), 0);
   refreshFolderResource(folder_.resourceId());
   removeResource(other.resourceId());

@@ -45,6 +45,21 @@ bool urlRegistered(const std::string& url) {
   return false;
 }
 
+// The catalogues that reach `headset` within 20 s, read until one satisfies `wanted`; the last
+// one read when none did (not exact when none came at all).
+test::DecodedCatalogue catalogueWhere(
+    test::TestHeadset& headset, const std::function<bool(const test::DecodedCatalogue&)>& wanted) {
+  test::DecodedCatalogue catalogue;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::optional<test::Frame> frame = headset.readFrame(1000);
+    if (!frame || frame->type != kMessageCatalogue) continue;
+    catalogue = test::decodeCatalogue(test::wholeFrame(*frame));
+    if (wanted(catalogue)) break;
+  }
+  return catalogue;
+}
+
 // What reached an application handler, and on which thread.
 class EventLog {
  public:
@@ -199,14 +214,10 @@ TEST_F(BridgeSessionTest, HeadsetSeesSharedThingsDownloadsAFileAndIsBanned) {
   headset.hello("quest-7", "Living room");
 
   // Catalogues arrive until one holds both the folder and the URL.
-  test::DecodedCatalogue catalogue;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::optional<test::Frame> frame = headset.readFrame(1000);
-    if (!frame || frame->type != kMessageCatalogue) continue;
-    catalogue = test::decodeCatalogue(test::wholeFrame(*frame));
-    if (catalogue.folders.size() == 1 && catalogue.folders[0].size() == 2) break;
-  }
+  const test::DecodedCatalogue catalogue =
+      catalogueWhere(headset, [](const test::DecodedCatalogue& c) {
+        return c.folders.size() == 1 && c.folders[0].size() == 2;
+      });
   ASSERT_TRUE(catalogue.exact);
   ASSERT_EQ(catalogue.folders.size(), 1u);
   ASSERT_EQ(catalogue.folders[0].size(), 2u);
@@ -246,6 +257,90 @@ TEST_F(BridgeSessionTest, HeadsetSeesSharedThingsDownloadsAFileAndIsBanned) {
     noticed = frame && frame->type == kMessageBannedNotice && frame->body.empty();
   }
   EXPECT_TRUE(noticed) << "no banned notice";
+  std::filesystem::remove_all(folder);
+}
+
+// A headset that stays connected is sent every edit the application makes, also one that
+// leaves the catalogue's length as it was; a refresh that finds nothing new sends nothing.
+TEST_F(BridgeSessionTest, EditsThatKeepTheCatalogueLengthArePushedToAConnectedHeadset) {
+  char pattern[] = "/tmp/pontabo-bridge-edits-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::ofstream(folder / "clip.mp4") << "frames";
+
+  startEngine();
+  const int folderId =
+      CppWrapper().addFileFolderResourceWithstrURL(QString::fromStdString(folder.string()));
+  const int urlId = CppWrapper().AddHttpResource(QStringLiteral("http://192.0.2.9/aaaa.mkv"));
+  const int serverId = CppWrapper().AddMediaServerWithiProtocolType(
+      QStringLiteral("FTP"), QStringLiteral("box"), QStringLiteral("ftp://192.0.2.9"), 21,
+      QStringLiteral("UTF-8"));
+  test::TestHeadset headset(kEnginePort);
+  greet(headset, "quest-edits", "Quest", 1);
+  test::DecodedCatalogue shown = catalogueWhere(headset, [](const test::DecodedCatalogue& c) {
+    return c.folders.size() == 1 && c.folders[0].size() == 2 && c.urls.size() == 1 &&
+           c.servers.size() == 1;
+  });
+  ASSERT_EQ(shown.servers.size(), 1u);
+
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+    std::function<bool(const test::DecodedCatalogue&)> shows;
+  } cases[] = {
+      {"URL edited to one of the same length",
+       [&] { CppWrapper().modHttpResource(urlId, QStringLiteral("http://192.0.2.9/bbbb.mkv")); },
+       [](const test::DecodedCatalogue& c) {
+         return c.urls == std::vector<std::string>{"http://192.0.2.9/bbbb.mkv"};
+       }},
+      {"server port 21 changed to 22",
+       [&] {
+         CppWrapper().modMediaSerWithID(serverId, 2, QStringLiteral("box"),
+                                        QStringLiteral("ftp://192.0.2.9"), 22,
+                                        QStringLiteral("UTF-8"));
+       },
+       [](const test::DecodedCatalogue& c) {
+         return c.servers.size() == 1 && c.servers[0].port == 22;
+       }},
+      {"file renamed to a name of the same length, folder refreshed",
+       [&] {
+         std::filesystem::rename(folder / "clip.mp4", folder / "clap.mp4");
+         CppWrapper().refreshFile(folderId);
+       },
+       [](const test::DecodedCatalogue& c) {
+         return c.folders.size() == 1 && c.folders[0].size() == 2 &&
+                c.folders[0][1].name == "clap.mp4";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.edit();
+    const test::DecodedCatalogue pushed = catalogueWhere(headset, c.shows);
+    if (!c.shows(pushed)) {
+      ADD_FAILURE() << "the headset still shows the catalogue from before";
+      continue;
+    }
+    EXPECT_TRUE(pushed.exact);
+    EXPECT_EQ(pushed.length, shown.length) << "the edit keeps the catalogue's length";
+    shown = pushed;
+  }
+
+  // Refreshed with nothing changed on disk. A scan reads the folder's times before it lists
+  // the folder, which moves the access time the catalogue carries: the first refresh after
+  // the rename takes that in (and may send it), the one after it finds nothing new and sends
+  // nothing (path id 0 is listed nowhere: its open fails at once).
+  const auto refreshAndWaitForTheScan = [&] {
+    CppWrapper().refreshFile(folderId);
+    return eventually([] {
+      MutexLock lock(resourcesMutex);
+      return catalogueUpToDate && !folderResources->front().cachedBlock.empty();
+    });
+  };
+  ASSERT_TRUE(refreshAndWaitForTheScan());
+  while (headset.readFrame(1500)) {
+  }
+  ASSERT_TRUE(refreshAndWaitForTheScan());
+  EXPECT_TRUE(headset.quietThenAnswered(1500, 0));
   std::filesystem::remove_all(folder);
 }
 
