@@ -775,6 +775,30 @@ class SettingsSheetTest : public QObject {
     QVERIFY(w.close());
   }
 
+  // The sheet opened before the store has answered at start: the field takes the stored
+  // password when it comes, and the box the stored flag, unless the row is being edited.
+  void sheetOpenedBeforeTheStoreAnswered() {
+    QVERIFY(writeItem(StorageManager::kPasswordAccount, QStringLiteral("late3")));
+    StorageManager().userDefaults.setValue(StorageKey::kAllowDelete, true);
+    StorageManager().userDefaults.sync();
+    pontabo::test::PausedSecretService daemon;
+    QVERIFY(daemon.pause());
+    PreViewModel::shared();
+    Window w;
+    QVERIFY(w.exposed());
+    QVERIFY(w.open());
+    auto* box = w.find<TickBox>("AllowDeleteTick");
+    QCOMPARE(w.passwordField()->text(), QString());
+    QVERIFY(!box->isChecked());
+    QVERIFY(w.close());
+    QVERIFY(w.open());
+    box = w.find<TickBox>("AllowDeleteTick");
+    daemon.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(w.passwordField()->text(), QStringLiteral("late3"), 30000);
+    QVERIFY(box->isChecked());
+    QCOMPARE(CppWrapper().IsDeletable(), true);
+  }
+
   // A locked keyring at start: deleting is off for the run, and the box says so (unticked,
   // though "allowed" is stored), the password field is empty. Committing a password gives
   // the engine a password, and deleting follows the stored flag again: the box ticks.
