@@ -29,13 +29,15 @@ class DeletionSettings final : public QObject {
 
   // Whether the start-up read has been answered.
   bool passwordRead() const { return read_; }
-  // Whether the start-up read failed; "" stands for the stored password then.
+  // Whether the start-up read failed and no commit has been stored since: the stored
+  // password is not known, and storedPassword() gives "" for it.
   bool passwordUnreadable() const { return read_ && !stored_; }
   // The stored password as this run knows it: what the start-up read, then what each
   // commit wrote; "" while it is not known.
   QString storedPassword() const { return stored_.value_or(QString()); }
   // Whether headsets may delete now: the stored allowDelete flag, except while deleting is off
-  // for the run (before the password is known, or for good after a failed read).
+  // for the run (before the password is known, and after a failed read until the user
+  // commits a password or sets the flag).
   bool deletingAllowed() const;
 
   // The password row's tick: the engine gets the password at once (and deleting follows the
