@@ -7,7 +7,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QList>
 #include <QMap>
 #include <utility>
@@ -34,10 +33,18 @@ void startJob(Job* job, QObject* context, Finished finished) {
   job->start();
 }
 
+// Whether a SearchItems reply says that the store holds no such item. It lists the unlocked
+// and the locked matches apart, so a missing item can be told from one in a locked
+// collection; only an answer with both lists empty counts.
+bool holdsNoItem(const QDBusMessage& reply) {
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return false;
+  const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0));
+  const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
+  return unlocked.isEmpty() && locked.isEmpty();
+}
+
 // Asks the Secret Service what it holds for the item's attributes (those QtKeychain files it
-// under); `answer` gets true only when it answered and holds no such item. SearchItems
-// answers with the unlocked and the locked matches apart, so a missing item can be told from
-// one in a locked collection.
+// under); `answer` gets whether it holds no such item.
 void askWhetherNoItem(const QString& service, const QString& account, QObject* context,
                       std::function<void(bool)> answer) {
   using Attributes = QMap<QString, QString>;
@@ -55,16 +62,7 @@ void askWhetherNoItem(const QString& service, const QString& account, QObject* c
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                    [watcher, answer = std::move(answer)] {
                      watcher->deleteLater();
-                     const QDBusMessage reply = watcher->reply();
-                     if (reply.type() != QDBusMessage::ReplyMessage ||
-                         reply.arguments().size() != 2) {
-                       answer(false);
-                       return;
-                     }
-                     const auto unlocked =
-                         qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0));
-                     const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
-                     answer(unlocked.isEmpty() && locked.isEmpty());
+                     answer(holdsNoItem(watcher->reply()));
                    });
 }
 

@@ -335,8 +335,8 @@ class SettingsSheetTest : public QObject {
         announcementWhere([](const Announcement& a) { return a.password == "secret7"; });
     QVERIFY(announced.has_value());
     QCOMPARE(announced->password, std::string("secret7"));
-    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(), std::optional<QString>(QStringLiteral("secret7")),
-                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(),
+                              std::optional<QString>(QStringLiteral("secret7")), 30000);
 
     // Edit, type, close: nothing stored or sent; the next opening shows the stored password.
     QVERIFY(w.click("PasswordRow", "Edit"));
@@ -422,8 +422,8 @@ class SettingsSheetTest : public QObject {
     Window::typeInto(w.passwordField(), QStringLiteral("both1"));
     QVERIFY(w.click("PasswordRow", "Tick"));
     QCOMPARE(CppWrapper().GetPassword(), QStringLiteral("both1"));
-    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(), std::optional<QString>(QStringLiteral("both1")),
-                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(),
+                              std::optional<QString>(QStringLiteral("both1")), 30000);
     // The Device ID row stays in editing mode; its name is neither sent nor stored.
     QVERIFY(w.alertView()->isIDEditing.value());
     QVERIFY(w.nameField()->isEnabled());
@@ -735,8 +735,8 @@ class SettingsSheetTest : public QObject {
     QCOMPARE(sent, QStringLiteral("fast9"));
     QTRY_VERIFY_WITH_TIMEOUT(w.gear()->sheet() == nullptr, 5000);
     QVERIFY(!w.gear()->showingAlert.value());
-    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(), std::optional<QString>(QStringLiteral("fast9")),
-                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(),
+                              std::optional<QString>(QStringLiteral("fast9")), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(PreViewModel::shared().deletion().storedPassword(),
                               QStringLiteral("fast9"), 30000);
     QVERIFY(w.open());

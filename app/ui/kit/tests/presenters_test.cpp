@@ -98,7 +98,8 @@ class PresentersTest : public QObject {
     QCOMPARE(presenter.sheet() != nullptr, shown);
     if (QDialog* sheet = presenter.sheet()) {
       QVERIFY(sheet->isVisible());
-      QCOMPARE(sheet->findChildren<QLabel*>(), QList<QLabel*>{qobject_cast<QLabel*>(contents.last())});
+      QCOMPARE(sheet->findChildren<QLabel*>(),
+               QList<QLabel*>{qobject_cast<QLabel*>(contents.last())});
     } else {
       for (const auto& content : contents) QVERIFY(content.isNull());  // discarded
     }
