@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <utility>
 
 #include "CppWrapper.h"
@@ -50,9 +49,9 @@ void PreViewModel::createOnMainThread() {
 PreViewModel& PreViewModel::shared() {
   if (PreViewModel* model = readyFast.load(std::memory_order_acquire)) return *model;
   if (onMainThread()) {
-    // The start-up talks to the credential store and the network through the main thread's
-    // event loop, so it runs there, once. A use from inside the start-up's own waits gets the
-    // instance while it is still starting.
+    // The start-up starts the credential store's read and the update check, whose answers
+    // come through the main thread's event loop, so it runs there, once. A use from inside the
+    // start-up gets the instance while it is still starting.
     createOnMainThread();
     return *instance_.load(std::memory_order_acquire);
   }
@@ -77,20 +76,11 @@ void PreViewModel::startUp() {
   CppWrapper().preventSystemSleep();
   CppWrapper().InitPontabo();
 
-  // 4-6. The settings the engine announces.
-  // When the password could not be read, the engine would announce no password and let any
-  // headset delete: deleting stays off for this run instead (the stored flag is kept).
-  StorageManager storage;
-  CppWrapper().SetSelfName(storage.deviceID());
-  const std::optional<QString> password = storage.readPassword();
-  CppWrapper().SetPassword(password.value_or(QString()));
-  if (password) {
-    CppWrapper().SetDeletable(storage.allowDelete());
-  } else {
-    CppWrapper().SetDeletable(false);
-    printLine(QStringLiteral(
-        "The password could not be read from the credential store: deleting is off for this run."));
-  }
+  // 4-6. The settings the engine announces. The password comes from the credential store,
+  // which answers later: until then deleting is off (and stays off for the run when the
+  // password cannot be read).
+  CppWrapper().SetSelfName(StorageManager().deviceID());
+  deletion_.start();
 
   // 7. Register the stored resources again; the Local tab shows first.
   setModelArray(modelArray_ + reloadStoredResources());

@@ -3,7 +3,8 @@
 // PreViewModel: the one observable application model of the process.
 //
 // The first access to shared() creates it and runs the start-up: the engine is started, the
-// device name, password and allow-delete flag are pushed to it, the stored resources are
+// device name is pushed to it and the password's read begins (deletion(): the password and
+// the allow-delete flag reach the engine once the store has answered), the stored resources are
 // registered again and the Local tab's records listed, the engine's event handler is
 // registered and the update check starts. The start-up runs on the main thread, which makes
 // the first access in practice (building the main window); another thread that comes first
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "deletion_settings.h"
 #include "video_list_model.h"
 
 class PreViewModel : public QObject {
@@ -47,6 +49,9 @@ class PreViewModel : public QObject {
   // Changes are not announced.
   bool newVersionAvail = false;
 
+  // The deletion password and whether headsets may delete, as this run has them.
+  DeletionSettings& deletion() { return deletion_; }
+
   // Removes the URL record with that engine id from the visible list, or else from the stored
   // URL list. Main thread only.
   void removeURLResource(qint64 lID);
@@ -69,6 +74,7 @@ class PreViewModel : public QObject {
   int currentPageIndex_ = 0;
   double windowHeight_ = 520;
   VideoList modelArray_;
+  DeletionSettings deletion_;
 
   // Set once the instance exists; read by the event function without waiting for anything.
   static std::atomic<PreViewModel*> instance_;

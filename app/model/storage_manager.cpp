@@ -1,5 +1,6 @@
 #include "storage_manager.h"
 
+#include <QCoreApplication>
 #include <QHostInfo>
 #include <QStringList>
 
@@ -87,31 +88,43 @@ bool StorageManager::allowDelete() {
   return userDefaults.value(StorageKey::kAllowDelete).toBool();  // absent: false
 }
 
-bool StorageManager::writePassword(const QString& password) {
-  if (!credentials_.write(kPasswordAccount, password)) return false;
-  userDefaults.remove(StorageKey::kLegacyPassword);
-  userDefaults.sync();
-  return true;
+void StorageManager::savePassword(const QString& password, QObject* context,
+                                  std::function<void(bool)> done) {
+  credentials_.write(kPasswordAccount, password, context, [done = std::move(done)](bool written) {
+    if (written) {
+      pontabo::SettingsStore settings;
+      settings.remove(StorageKey::kLegacyPassword);
+      settings.sync();
+    }
+    if (done) done(written);
+  });
 }
 
-QString StorageManager::loadPassword() { return readPassword().value_or(QString()); }
-
-std::optional<QString> StorageManager::readPassword() {
-  const auto item = credentials_.read(kPasswordAccount);
-  switch (item.status) {
-    case pontabo::CredentialStore::ReadStatus::Found:
-      return item.text;
-    case pontabo::CredentialStore::ReadStatus::Failed:
-      // Locked or unreachable: whether an item exists is unknown, so nothing is taken over.
-      return std::nullopt;
-    case pontabo::CredentialStore::ReadStatus::Missing:
-      break;
-  }
-  const QVariant legacy = userDefaults.value(StorageKey::kLegacyPassword);
-  if (legacy.typeId() != QMetaType::QString) return QString();
-  const QString password = legacy.toString();
-  writePassword(password);
-  return password;
+void StorageManager::readPassword(QObject* context,
+                                  std::function<void(const std::optional<QString>&)> done) {
+  credentials_.read(
+      kPasswordAccount, context, [done = std::move(done)](const auto& item) {
+        switch (item.status) {
+          case pontabo::CredentialStore::ReadStatus::Found:
+            done(item.text);
+            return;
+          case pontabo::CredentialStore::ReadStatus::Failed:
+            // Locked or unreachable: whether an item exists is unknown, so nothing is taken
+            // over.
+            done(std::nullopt);
+            return;
+          case pontabo::CredentialStore::ReadStatus::Missing:
+            break;
+        }
+        StorageManager storage;
+        const QVariant legacy = storage.userDefaults.value(StorageKey::kLegacyPassword);
+        if (legacy.typeId() != QMetaType::QString) {
+          done(QString());
+          return;
+        }
+        const QString password = legacy.toString();
+        // Taken over whether or not the reader is still there.
+        storage.savePassword(password, QCoreApplication::instance(), {});
+        done(password);
+      });
 }
-
-void StorageManager::savePassword(const QString& password) { writePassword(password); }

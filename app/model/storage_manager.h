@@ -5,9 +5,12 @@
 // The four resource lists, the chosen server type, the device name and the allow-delete flag
 // live in the settings store under fixed keys; the deletion password lives in the protected
 // credential store. The object holds no state of its own: any number may exist, all act on
-// the same stores. Meant for the main thread; every operation is complete when it returns.
+// the same stores, and one may go before what it started has finished. Meant for the main
+// thread. Every operation on the settings is complete when it returns; the password's are
+// answered later (see CredentialStore), only while their context exists.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "credential_store.h"
@@ -53,13 +56,14 @@ class StorageManager {
   QString deviceID();
   // The stored allow-delete flag, false when absent.
   bool allowDelete();
-  // The password item's text; a password under Pontabo_Password is taken over; else "".
-  // A failed read (a locked or unreachable store) gives "" and takes nothing over.
-  QString loadPassword();
-  // The same, but nothing when the read failed, so that "" means a really empty password.
-  std::optional<QString> readPassword();
-  // Creates or replaces the password item; once written, Pontabo_Password is removed.
-  void savePassword(const QString& password);
+  // Hands `done` the password item's text; when the store holds no item, a password under
+  // Pontabo_Password, which is taken over into the store; else "". Nothing when the read
+  // failed (a locked or unreachable store): then nothing is taken over, so that "" always
+  // means a really empty password.
+  void readPassword(QObject* context, std::function<void(const std::optional<QString>&)> done);
+  // Creates or replaces the password item; once written, Pontabo_Password is removed. `done`
+  // gets whether it was written.
+  void savePassword(const QString& password, QObject* context, std::function<void(bool)> done);
 
   pontabo::SettingsStore userDefaults;
 
@@ -67,8 +71,6 @@ class StorageManager {
   void storeList(const VideoList& list, const QString& key);
   // Copies the list's stored value aside when it is there but does not read as a list.
   void keepUnreadableValue(const QString& key);
-  // Writes the item; on success removes the old key. True when written.
-  bool writePassword(const QString& password);
 
   pontabo::CredentialStore credentials_;
 };

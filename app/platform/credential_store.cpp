@@ -6,7 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QEventLoop>
+#include <QDBusPendingCallWatcher>
 #include <QList>
 #include <QMap>
 #include <utility>
@@ -14,21 +14,39 @@
 namespace pontabo {
 namespace {
 
-// Runs a job to its end; the job is not deleted by itself so its result can be read.
-void runToEnd(QKeychain::Job& job) {
-  job.setAutoDelete(false);
-  job.setInsecureFallback(false);
-  QEventLoop loop;
-  QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-  job.start();
-  loop.exec();
+// A job of this store's service for the account; it deletes itself once it has finished.
+template <typename Job>
+Job* newJob(const QString& service, const QString& account) {
+  auto* job = new Job(service);
+  job->setAutoDelete(true);
+  job->setInsecureFallback(false);
+  job->setKey(account);
+  return job;
 }
 
-// What the Secret Service holds for the item's attributes (those QtKeychain files it under).
-// SearchItems answers with the unlocked and the locked matches apart, so a missing item can
-// be told from one in a locked collection. The store's own "no item" is trusted only when it
-// answered and both lists are empty.
-bool secretServiceHoldsNoItem(const QString& service, const QString& account) {
+// Starts the job; `finished` gets it when it ends, unless `context` is gone by then.
+template <typename Job, typename Finished>
+void startJob(Job* job, QObject* context, Finished finished) {
+  Q_ASSERT(context != nullptr);
+  QObject::connect(job, &QKeychain::Job::finished, context,
+                   [job, finished = std::move(finished)] { finished(*job); });
+  job->start();
+}
+
+// Whether a SearchItems reply says that the store holds no such item. It lists the unlocked
+// and the locked matches apart, so a missing item can be told from one in a locked
+// collection; only an answer with both lists empty counts.
+bool holdsNoItem(const QDBusMessage& reply) {
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return false;
+  const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0));
+  const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
+  return unlocked.isEmpty() && locked.isEmpty();
+}
+
+// Asks the Secret Service what it holds for the item's attributes (those QtKeychain files it
+// under); `answer` gets whether it holds no such item.
+void askWhetherNoItem(const QString& service, const QString& account, QObject* context,
+                      std::function<void(bool)> answer) {
   using Attributes = QMap<QString, QString>;
   qDBusRegisterMetaType<Attributes>();
   QDBusMessage call = QDBusMessage::createMethodCall(
@@ -38,46 +56,56 @@ bool secretServiceHoldsNoItem(const QString& service, const QString& account) {
   const Attributes attributes{{QStringLiteral("server"), service},
                               {QStringLiteral("user"), account}};
   call << QVariant::fromValue(attributes);
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return false;
-  const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0));
-  const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
-  return unlocked.isEmpty() && locked.isEmpty();
+  // The watcher goes with the context, and the answer with it.
+  auto* watcher =
+      new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), context);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                   [watcher, answer = std::move(answer)] {
+                     watcher->deleteLater();
+                     answer(holdsNoItem(watcher->reply()));
+                   });
 }
 
 }  // namespace
 
 CredentialStore::CredentialStore(QString service) : service_(std::move(service)) {}
 
-CredentialStore::ReadResult CredentialStore::read(const QString& account) const {
-  QKeychain::ReadPasswordJob job(service_);
-  job.setKey(account);
-  runToEnd(job);
-  switch (job.error()) {
-    case QKeychain::NoError:
-      return {ReadStatus::Found, job.textData()};
-    case QKeychain::EntryNotFound:
-      // An item in a locked collection is reported as not found as well.
-      if (secretServiceHoldsNoItem(service_, account)) return {ReadStatus::Missing, {}};
-      return {ReadStatus::Failed, {}};
-    default:
-      return {ReadStatus::Failed, {}};
-  }
+void CredentialStore::read(const QString& account, QObject* context, ReadDone done) const {
+  auto* job = newJob<QKeychain::ReadPasswordJob>(service_, account);
+  startJob(job, context,
+           [service = service_, account, context,
+            done = std::move(done)](const QKeychain::ReadPasswordJob& finished) {
+             switch (finished.error()) {
+               case QKeychain::NoError:
+                 done({ReadStatus::Found, finished.textData()});
+                 return;
+               case QKeychain::EntryNotFound:
+                 // An item in a locked collection is reported as not found as well; the
+                 // store's own "no item" is trusted only when it says so itself.
+                 askWhetherNoItem(service, account, context, [done](bool none) {
+                   done({none ? ReadStatus::Missing : ReadStatus::Failed, {}});
+                 });
+                 return;
+               default:
+                 done({ReadStatus::Failed, {}});
+             }
+           });
 }
 
-bool CredentialStore::write(const QString& account, const QString& text) {
-  QKeychain::WritePasswordJob job(service_);
-  job.setKey(account);
-  job.setTextData(text);
-  runToEnd(job);
-  return job.error() == QKeychain::NoError;
+void CredentialStore::write(const QString& account, const QString& text, QObject* context,
+                            WriteDone done) {
+  auto* job = newJob<QKeychain::WritePasswordJob>(service_, account);
+  job->setTextData(text);
+  startJob(job, context, [done = std::move(done)](const QKeychain::WritePasswordJob& finished) {
+    done(finished.error() == QKeychain::NoError);
+  });
 }
 
-bool CredentialStore::remove(const QString& account) {
-  QKeychain::DeletePasswordJob job(service_);
-  job.setKey(account);
-  runToEnd(job);
-  return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
+void CredentialStore::remove(const QString& account, QObject* context, WriteDone done) {
+  auto* job = newJob<QKeychain::DeletePasswordJob>(service_, account);
+  startJob(job, context, [done = std::move(done)](const QKeychain::DeletePasswordJob& finished) {
+    done(finished.error() == QKeychain::NoError || finished.error() == QKeychain::EntryNotFound);
+  });
 }
 
 }  // namespace pontabo

@@ -5,10 +5,16 @@
 // There is no plaintext fallback: when no protected store can be reached, reads and writes
 // fail and nothing is written anywhere else.
 //
-// The calls block until the store has answered; they run a local event loop meanwhile, so a
-// QCoreApplication must exist.
+// Every call starts the store's job and returns at once; the answer comes later through the
+// calling thread's event loop (a D-Bus call may take up to 25 s). It is handed to `done` only
+// while `context` exists: a context destroyed meanwhile gets nothing, and nothing waits for
+// the answer. Nothing here runs an event loop of its own. Meant for the thread of the
+// QCoreApplication, which must exist.
 
 #include <QString>
+#include <functional>
+
+class QObject;
 
 namespace pontabo {
 
@@ -21,16 +27,20 @@ class CredentialStore {
     ReadStatus status = ReadStatus::Failed;
     QString text;  // the item's text when found
   };
+  using ReadDone = std::function<void(const ReadResult&)>;
+  // true: written (remove: gone, also when there was none).
+  using WriteDone = std::function<void(bool)>;
 
   static constexpr const char* kServiceName = "Pontabo";
 
   explicit CredentialStore(QString service = QString::fromLatin1(kServiceName));
 
-  ReadResult read(const QString& account) const;
-  // Creates or replaces the item; true when it was written.
-  bool write(const QString& account, const QString& text);
-  // Deletes the item; true when it is gone (also when there was none).
-  bool remove(const QString& account);
+  // `context` must not be null.
+  void read(const QString& account, QObject* context, ReadDone done) const;
+  // Creates or replaces the item.
+  void write(const QString& account, const QString& text, QObject* context, WriteDone done);
+  // Deletes the item.
+  void remove(const QString& account, QObject* context, WriteDone done);
 
  private:
   QString service_;

@@ -2,7 +2,8 @@
 
 // Locks and unlocks the default collection of the private Secret Service that
 // run-with-keyring starts, through the Secret Service's D-Bus API (and, to unlock without a
-// prompt, the keyring daemon's own unlock call with the launcher's test password).
+// prompt, the keyring daemon's own unlock call with the launcher's test password); and
+// pauses that daemon (SIGSTOP) to make the store slow: every call waits until it goes on.
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -11,6 +12,9 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QList>
+#include <csignal>
+#include <cstdlib>
+#include <sys/types.h>
 
 namespace pontabo::test {
 
@@ -92,5 +96,45 @@ inline bool unlockDefaultCollection(const QByteArray& password) {
       {QVariant::fromValue(QDBusObjectPath(collection)), QVariant::fromValue(secret)});
   return reply.type() == QDBusMessage::ReplyMessage;
 }
+
+// The process of the private Secret Service: the owner of its name on this test's own session
+// bus. 0 outside run-with-keyring (never the desktop's daemon) or when there is none.
+inline pid_t privateSecretServiceProcess() {
+  if (qEnvironmentVariable("PONTABO_KEYRING_INSIDE") != QLatin1String("1")) return 0;
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+  call << QStringLiteral("org.freedesktop.secrets");
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return 0;
+  return static_cast<pid_t>(reply.arguments().first().toUInt());
+}
+
+// Holds the private Secret Service stopped from pause() until resume() or the end of its
+// life: the store answers nothing meanwhile, and every call waits in its socket.
+class PausedSecretService {
+ public:
+  PausedSecretService() = default;
+  PausedSecretService(const PausedSecretService&) = delete;
+  PausedSecretService& operator=(const PausedSecretService&) = delete;
+  ~PausedSecretService() { resume(); }
+
+  // True when the daemon is stopped now.
+  bool pause() {
+    if (stopped_ != 0) return true;
+    const pid_t daemon = privateSecretServiceProcess();
+    if (daemon <= 0 || ::kill(daemon, SIGSTOP) != 0) return false;
+    stopped_ = daemon;
+    return true;
+  }
+  void resume() {
+    if (stopped_ == 0) return;
+    ::kill(stopped_, SIGCONT);
+    stopped_ = 0;
+  }
+
+ private:
+  pid_t stopped_ = 0;
+};
 
 }  // namespace pontabo::test

@@ -4,7 +4,10 @@
 
 #include <QSettings>
 #include <QStringList>
+#include <optional>
 
+#include "credential_waits.h"
+#include "storage_manager.h"
 #include "video_list_model.h"
 
 namespace pontabo::test {
@@ -27,6 +30,26 @@ inline QStringList addressesOf(const VideoList& list) {
   QStringList addresses;
   for (const auto& r : list) addresses << r->address;
   return addresses;
+}
+
+// The password item through StorageManager, waited for: what readPassword() hands on
+// (nothing: the read failed, or no answer came).
+inline std::optional<QString> readPassword() {
+  return waitForAnswer<std::optional<QString>>(
+      [](QObject* context, auto done) { StorageManager().readPassword(context, done); });
+}
+
+inline bool savePassword(const QString& password) {
+  return waitForAnswer<bool>([&](QObject* context, auto done) {
+    StorageManager().savePassword(password, context, done);
+  });
+}
+
+// The stored password item's text; nothing when there is none or it cannot be read.
+inline std::optional<QString> storedPasswordItem() {
+  const auto item = readItem(StorageManager::kPasswordAccount);
+  if (item.status != CredentialStore::ReadStatus::Found) return std::nullopt;
+  return item.text;
 }
 
 }  // namespace pontabo::test

@@ -84,7 +84,7 @@ class PreViewModelTest : public QObject {
  private slots:
   void initTestCase() {
     pontabo::test::clearSettings();
-    QVERIFY(pontabo::CredentialStore().remove(StorageManager::kPasswordAccount));
+    QVERIFY(pontabo::test::removeItem(StorageManager::kPasswordAccount));
   }
 
   void freshStore() {
@@ -106,6 +106,8 @@ class PreViewModelTest : public QObject {
     for (auto* model : seen) QCOMPARE(model, seen[0]);
 
     PreViewModel& model = PreViewModel::shared();
+    QTRY_VERIFY_WITH_TIMEOUT(model.deletion().passwordRead(), 30000);
+    QVERIFY(!model.deletion().passwordUnreadable());
     QCOMPARE(model.thread(), qApp->thread());
     QCOMPARE(model.currentPageIndex(), 0);
     QCOMPARE(model.windowHeight(), 520.0);
@@ -123,7 +125,7 @@ class PreViewModelTest : public QObject {
     QCOMPARE(announcement->password, std::string());
     QCOMPARE(announcement->deletable, 0);
     // Nothing was taken over or written for the password.
-    QCOMPARE(pontabo::CredentialStore().read(StorageManager::kPasswordAccount).status,
+    QCOMPARE(pontabo::test::readItem(StorageManager::kPasswordAccount).status,
              pontabo::CredentialStore::ReadStatus::Missing);
 
     // The properties announce their changes.
@@ -176,16 +178,20 @@ class PreViewModelTest : public QObject {
       QVERIFY(r->lID != 999);
     }
     QCOMPARE(CppWrapper().GetSelfName(), QStringLiteral("Study"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.deletion().passwordRead(), 30000);
     QCOMPARE(CppWrapper().GetPassword(), QStringLiteral("old42"));
     QCOMPARE(CppWrapper().IsDeletable(), true);
+    QCOMPARE(model.deletion().storedPassword(), QStringLiteral("old42"));
+    QVERIFY(model.deletion().deletingAllowed());
     const auto announcement = nextAnnouncement();
     QVERIFY(announcement.has_value());
     QCOMPARE(announcement->name, std::string("Study"));
     QCOMPARE(announcement->password, std::string("old42"));
     QCOMPARE(announcement->deletable, 1);
     StorageManager storage;
-    QVERIFY(!storage.userDefaults.contains(StorageKey::kLegacyPassword));
-    QCOMPARE(storage.loadPassword(), QStringLiteral("old42"));
+    QTRY_VERIFY_WITH_TIMEOUT(!StorageManager().userDefaults.contains(StorageKey::kLegacyPassword),
+                             30000);
+    QCOMPARE(pontabo::test::storedPasswordItem(), QStringLiteral("old42"));
     const VideoList urls = storage.loadResources(AddType::kURL);
     QCOMPARE(urls.size(), 1);
     QVERIFY(urls.first()->lID != 999);
@@ -225,10 +231,10 @@ class PreViewModelTest : public QObject {
   }
 
   // A locked keyring is a failed read: the old settings password is not taken over, the item
-  // and the key stay, the engine gets no password and deleting stays off for the run.
+  // and the key stay, the engine gets no password and deleting stays off for the run, until
+  // a password is committed: the engine then has it and deleting follows the stored flag.
   void lockedKeyringKeepsDeletingOff() {
-    QVERIFY(pontabo::CredentialStore().write(StorageManager::kPasswordAccount,
-                                             QStringLiteral("real1")));
+    QVERIFY(pontabo::test::writeItem(StorageManager::kPasswordAccount, QStringLiteral("real1")));
     QTemporaryDir dir;
     const QString shared = makeDir(dir, QStringLiteral("Shared"));
     const QString doomed = shared + QStringLiteral("/doomed.mp4");
@@ -241,15 +247,19 @@ class PreViewModelTest : public QObject {
       storage.userDefaults.sync();
     }
     QVERIFY(pontabo::test::lockDefaultCollection());
-    QCOMPARE(pontabo::CredentialStore().read(StorageManager::kPasswordAccount).status,
+    QCOMPARE(pontabo::test::readItem(StorageManager::kPasswordAccount).status,
              pontabo::CredentialStore::ReadStatus::Failed);
 
     pontabo::test::CapturedStdout out;
-    PreViewModel::shared();
+    DeletionSettings& deletion = PreViewModel::shared().deletion();
+    QTRY_VERIFY_WITH_TIMEOUT(deletion.passwordRead(), 30000);
     out.restore();
     QVERIFY2(out.text().contains("The password could not be read from the credential store: "
                                  "deleting is off for this run.\n"),
              out.text().constData());
+    QVERIFY(deletion.passwordUnreadable());
+    QVERIFY(!deletion.deletingAllowed());
+    QCOMPARE(deletion.storedPassword(), QString());
     QCOMPARE(CppWrapper().GetPassword(), QString());
     QCOMPARE(CppWrapper().IsDeletable(), false);
     QVERIFY(pontabo::test::waitUntilAllEngineThreadsRun());
@@ -262,7 +272,8 @@ class PreViewModelTest : public QObject {
              QStringLiteral("old42"));
     QCOMPARE(storage.allowDelete(), true);
 
-    // A headset's delete request is refused; the same request deletes once deleting is on.
+    // A headset's delete request is refused; the same request deletes once a password is
+    // committed, which the locked store does not take.
     const auto headset = greetedHeadset("quest-3");
     QVERIFY(headset != nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(catalogueIdOf(doomed) > 0, 10000);
@@ -270,15 +281,53 @@ class PreViewModelTest : public QObject {
     headset->send(pontabo::test::deleteFilesRequest({id}));
     QTest::qWait(1000);
     QVERIFY(QFile::exists(doomed));
-    CppWrapper().SetDeletable(true);
+    QSignalSpy changed(&deletion, &DeletionSettings::deletingAllowedChanged);
+    deletion.commitPassword(QStringLiteral("new5"));
+    QCOMPARE(CppWrapper().GetPassword(), QStringLiteral("new5"));
+    QCOMPARE(CppWrapper().IsDeletable(), true);
+    QVERIFY(deletion.deletingAllowed());
+    QCOMPARE(changed.count(), 1);
     headset->send(pontabo::test::deleteFilesRequest({id}));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(doomed), 10000);
+    QTest::qWait(1000);  // the write has been refused by now
+    QCOMPARE(deletion.storedPassword(), QString());
 
     // The item is the one stored before, unchanged.
     QVERIFY(pontabo::test::unlockDefaultCollection("testpw"));
-    const auto item = pontabo::CredentialStore().read(StorageManager::kPasswordAccount);
+    const auto item = pontabo::test::readItem(StorageManager::kPasswordAccount);
     QCOMPARE(item.status, pontabo::CredentialStore::ReadStatus::Found);
     QCOMPARE(item.text, QStringLiteral("real1"));
+  }
+
+  // A slow store: the start-up does not wait for it. Until it answers the engine has no
+  // password and deleting is off; then both come as stored.
+  void slowStoreHoldsDeletingOffUntilItAnswers() {
+    QVERIFY(pontabo::test::writeItem(StorageManager::kPasswordAccount, QStringLiteral("slow1")));
+    {
+      StorageManager storage;
+      storage.userDefaults.setValue(StorageKey::kAllowDelete, true);
+      storage.userDefaults.setValue(StorageKey::kDeviceID, QStringLiteral("Den"));
+      storage.userDefaults.sync();
+    }
+    pontabo::test::PausedSecretService daemon;
+    QVERIFY(daemon.pause());
+    PreViewModel& model = PreViewModel::shared();
+    QCOMPARE(CppWrapper().GetSelfName(), QStringLiteral("Den"));
+    QVERIFY(!model.deletion().passwordRead());
+    QCOMPARE(CppWrapper().GetPassword(), QString());
+    QCOMPARE(CppWrapper().IsDeletable(), false);
+    QVERIFY(!model.deletion().deletingAllowed());
+    QTest::qWait(500);
+    QVERIFY(!model.deletion().passwordRead());
+    QCOMPARE(CppWrapper().IsDeletable(), false);
+
+    QSignalSpy read(&model.deletion(), &DeletionSettings::passwordReadFinished);
+    daemon.resume();
+    QVERIFY(read.wait(30000));
+    QCOMPARE(model.deletion().storedPassword(), QStringLiteral("slow1"));
+    QCOMPARE(CppWrapper().GetPassword(), QStringLiteral("slow1"));
+    QCOMPARE(CppWrapper().IsDeletable(), true);
+    QVERIFY(model.deletion().deletingAllowed());
   }
 
   // A stored list that does not read is kept aside before the start-up replaces it.

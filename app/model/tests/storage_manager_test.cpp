@@ -33,6 +33,9 @@ QVariant storedValue(const QString& key) {
 using pontabo::test::addressesOf;
 using pontabo::test::clearSettings;
 using pontabo::test::namesOf;
+using pontabo::test::readItem;
+using pontabo::test::readPassword;
+using pontabo::test::savePassword;
 
 class StorageManagerTest : public QObject {
   Q_OBJECT
@@ -45,19 +48,19 @@ class StorageManagerTest : public QObject {
   void init() {
     clearSettings();
     if (unreachableStore()) return;
-    QVERIFY(pontabo::CredentialStore().remove(StorageManager::kPasswordAccount));
+    QVERIFY(pontabo::test::removeItem(StorageManager::kPasswordAccount));
   }
 
   // Its own CTest entry runs this with no session bus at all: the store cannot be reached.
   void unreachableStoreTakesNothingOver() {
     if (!unreachableStore()) QSKIP("needs a credential store that cannot be reached");
-    QCOMPARE(pontabo::CredentialStore().read(StorageManager::kPasswordAccount).status,
+    QCOMPARE(readItem(StorageManager::kPasswordAccount).status,
              pontabo::CredentialStore::ReadStatus::Failed);
     StorageManager storage;
     storage.userDefaults.setValue(StorageKey::kLegacyPassword, QStringLiteral("old7"));
     storage.userDefaults.sync();
-    QCOMPARE(storage.loadPassword(), QString());
-    storage.savePassword(QStringLiteral("new8"));
+    QCOMPARE(readPassword(), std::nullopt);
+    QVERIFY(!savePassword(QStringLiteral("new8")));
     QCOMPARE(storedValue(StorageKey::kLegacyPassword).toString(), QStringLiteral("old7"));
     QFile file(storage.userDefaults.fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -225,23 +228,23 @@ class StorageManagerTest : public QObject {
   }
 
   void passwordRoundTrips() {
-    StorageManager().savePassword(QStringLiteral("abc123"));
-    QCOMPARE(StorageManager().loadPassword(), QStringLiteral("abc123"));
-    StorageManager().savePassword(QString());
-    QCOMPARE(StorageManager().loadPassword(), QString());
+    QVERIFY(savePassword(QStringLiteral("abc123")));
+    QCOMPARE(readPassword(), QStringLiteral("abc123"));
+    QVERIFY(savePassword(QString()));
+    QCOMPARE(readPassword(), QString());
     // The empty password is an item too: no take-over happens over it.
     StorageManager storage;
     storage.userDefaults.setValue(StorageKey::kLegacyPassword, QStringLiteral("old1"));
-    QCOMPARE(storage.loadPassword(), QString());
+    QCOMPARE(readPassword(), QString());
   }
 
   void savingRemovesTheOldKey() {
     StorageManager storage;
     storage.userDefaults.setValue(StorageKey::kLegacyPassword, QStringLiteral("old1"));
     storage.userDefaults.sync();
-    storage.savePassword(QStringLiteral("new2"));
+    QVERIFY(savePassword(QStringLiteral("new2")));
     QVERIFY(!storedValue(StorageKey::kLegacyPassword).isValid());
-    QCOMPARE(StorageManager().loadPassword(), QStringLiteral("new2"));
+    QCOMPARE(readPassword(), QStringLiteral("new2"));
   }
 
   void oldPasswordIsTakenOverOnce() {
@@ -250,19 +253,20 @@ class StorageManagerTest : public QObject {
       storage.userDefaults.setValue(StorageKey::kLegacyPassword, QStringLiteral("legacy9"));
       storage.userDefaults.sync();
     }
-    QCOMPARE(StorageManager().loadPassword(), QStringLiteral("legacy9"));
-    QVERIFY(!storedValue(StorageKey::kLegacyPassword).isValid());
-    const auto item = pontabo::CredentialStore().read(StorageManager::kPasswordAccount);
+    QCOMPARE(readPassword(), QStringLiteral("legacy9"));
+    // Taken over into the store; the old key goes once the item is written.
+    QTRY_VERIFY_WITH_TIMEOUT(!storedValue(StorageKey::kLegacyPassword).isValid(), 30000);
+    const auto item = readItem(StorageManager::kPasswordAccount);
     QCOMPARE(item.status, pontabo::CredentialStore::ReadStatus::Found);
     QCOMPARE(item.text, QStringLiteral("legacy9"));
-    QCOMPARE(StorageManager().loadPassword(), QStringLiteral("legacy9"));
+    QCOMPARE(readPassword(), QStringLiteral("legacy9"));
     QFile file(StorageManager().userDefaults.fileName());
     if (file.open(QIODevice::ReadOnly)) QVERIFY(!file.readAll().contains("legacy9"));
   }
 
   void nothingStoredGivesEmptyAndWritesNothing() {
-    QCOMPARE(StorageManager().loadPassword(), QString());
-    QCOMPARE(pontabo::CredentialStore().read(StorageManager::kPasswordAccount).status,
+    QCOMPARE(readPassword(), QString());
+    QCOMPARE(readItem(StorageManager::kPasswordAccount).status,
              pontabo::CredentialStore::ReadStatus::Missing);
     QVERIFY(!storedValue(StorageKey::kLegacyPassword).isValid());
   }
@@ -271,8 +275,8 @@ class StorageManagerTest : public QObject {
     const QString password = QStringLiteral("Qx7PlainMarker3");
     StorageManager storage;
     storage.saveWebType(QStringLiteral("SMB"), QStringLiteral("smb://"));
-    storage.savePassword(password);
-    QCOMPARE(StorageManager().loadPassword(), password);
+    QVERIFY(savePassword(password));
+    QCOMPARE(readPassword(), password);
     QDirIterator files(QFileInfo(storage.userDefaults.fileName()).absolutePath(),
                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     int seen = 0;

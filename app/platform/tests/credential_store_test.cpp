@@ -5,12 +5,18 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
+#include <memory>
+#include <optional>
 
 #include "app_test_main.h"
+#include "credential_waits.h"
 #include "keyring_control.h"
 #include "settings_store.h"
 
 using pontabo::CredentialStore;
+using pontabo::test::readItem;
+using pontabo::test::removeItem;
+using pontabo::test::writeItem;
 
 namespace {
 const QString kAccount = QStringLiteral("Pontabo_Password");
@@ -20,10 +26,10 @@ class CredentialStoreTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { QVERIFY(CredentialStore().remove(kAccount)); }
+  void init() { QVERIFY(removeItem(kAccount)); }
 
   void missingItemReadsAsMissing() {
-    const auto result = CredentialStore().read(kAccount);
+    const auto result = readItem(kAccount);
     QCOMPARE(result.status, CredentialStore::ReadStatus::Missing);
     QVERIFY(result.text.isEmpty());
   }
@@ -31,15 +37,15 @@ class CredentialStoreTest : public QObject {
   // An item in a locked collection is not a missing one: the read fails. Only an item that
   // the store answers it does not hold reads as missing.
   void lockedItemReadsAsFailed() {
-    QVERIFY(CredentialStore().write(kAccount, QStringLiteral("kept5")));
+    QVERIFY(writeItem(kAccount, QStringLiteral("kept5")));
     QVERIFY(pontabo::test::lockDefaultCollection());
-    const auto locked = CredentialStore().read(kAccount);
-    const auto absent = CredentialStore().read(QStringLiteral("Pontabo_Other"));
+    const auto locked = readItem(kAccount);
+    const auto absent = readItem(QStringLiteral("Pontabo_Other"));
     QVERIFY(pontabo::test::unlockDefaultCollection("testpw"));
     QCOMPARE(locked.status, CredentialStore::ReadStatus::Failed);
     QVERIFY(locked.text.isEmpty());
     QCOMPARE(absent.status, CredentialStore::ReadStatus::Missing);
-    QCOMPARE(CredentialStore().read(kAccount).text, QStringLiteral("kept5"));
+    QCOMPARE(readItem(kAccount).text, QStringLiteral("kept5"));
   }
 
   void writeThenReadRoundTrips_data() {
@@ -51,30 +57,61 @@ class CredentialStoreTest : public QObject {
   }
   void writeThenReadRoundTrips() {
     QFETCH(QString, password);
-    QVERIFY(CredentialStore().write(kAccount, password));
+    QVERIFY(writeItem(kAccount, password));
     // A second object acts on the same item.
-    const auto result = CredentialStore().read(kAccount);
+    const auto result = readItem(kAccount);
     QCOMPARE(result.status, CredentialStore::ReadStatus::Found);
     QCOMPARE(result.text, password);
   }
 
   void writeReplacesTheItem() {
-    CredentialStore store;
-    QVERIFY(store.write(kAccount, QStringLiteral("first1")));
-    QVERIFY(store.write(kAccount, QStringLiteral("second2")));
-    QCOMPARE(store.read(kAccount).text, QStringLiteral("second2"));
+    QVERIFY(writeItem(kAccount, QStringLiteral("first1")));
+    QVERIFY(writeItem(kAccount, QStringLiteral("second2")));
+    QCOMPARE(readItem(kAccount).text, QStringLiteral("second2"));
   }
 
   void otherServiceDoesNotSeeTheItem() {
-    QVERIFY(CredentialStore().write(kAccount, QStringLiteral("mine42")));
-    QCOMPARE(CredentialStore(QStringLiteral("Pontabo-other")).read(kAccount).status,
+    QVERIFY(writeItem(kAccount, QStringLiteral("mine42")));
+    QCOMPARE(readItem(kAccount, CredentialStore(QStringLiteral("Pontabo-other"))).status,
              CredentialStore::ReadStatus::Missing);
+  }
+
+  // Calls return before the store answers; an answer reaches a context that still exists, and
+  // none that went meanwhile. Nothing waits for the store: with its daemon stopped, the
+  // calls return and the answers come once it goes on.
+  void answersReachOnlyContextsThatStillExist() {
+    QVERIFY(writeItem(kAccount, QStringLiteral("slow42")));
+    pontabo::test::PausedSecretService daemon;
+    QVERIFY(daemon.pause());
+    auto kept = std::make_unique<QObject>();
+    auto gone = std::make_unique<QObject>();
+    std::optional<CredentialStore::ReadResult> keptRead;
+    bool goneAnswered = false;
+    std::optional<bool> keptWrite;
+    CredentialStore store;
+    store.read(kAccount, kept.get(), [&](const auto& result) { keptRead = result; });
+    store.read(kAccount, gone.get(), [&](const auto&) { goneAnswered = true; });
+    store.write(QStringLiteral("Pontabo_Other"), QStringLiteral("w1"), gone.get(),
+                [&](bool) { goneAnswered = true; });
+    store.remove(QStringLiteral("Pontabo_Other"), kept.get(),
+                 [&](bool removed) { keptWrite = removed; });
+    QTest::qWait(300);
+    QVERIFY(!keptRead && !keptWrite && !goneAnswered);  // the store has not answered
+    gone.reset();
+    daemon.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(keptRead.has_value() && keptWrite.has_value(), 30000);
+    QCOMPARE(keptRead->status, CredentialStore::ReadStatus::Found);
+    QCOMPARE(keptRead->text, QStringLiteral("slow42"));
+    QCOMPARE(*keptWrite, true);
+    QTest::qWait(300);
+    QVERIFY(!goneAnswered);
+    QVERIFY(removeItem(QStringLiteral("Pontabo_Other")));
   }
 
   // No plaintext fallback: the password is in no file under the settings or home directory.
   void passwordIsWrittenNowhereInTheClear() {
     const QString password = QStringLiteral("Zq9SecretMarker7");
-    QVERIFY(CredentialStore().write(kAccount, password));
+    QVERIFY(writeItem(kAccount, password));
     pontabo::SettingsStore settings;
     settings.setValue(QStringLiteral("probe"), 1);
     settings.sync();

@@ -1,15 +1,11 @@
 #include "dialogs/allow_delete_setting.h"
 
-#include "CppWrapper.h"
-#include "storage_manager.h"
+#include "pre_view_model.h"
 
 namespace pontabo::ui {
 
 void storeAndSendAllowDelete(bool allowed) {
-  StorageManager storage;
-  storage.userDefaults.setValue(StorageKey::kAllowDelete, allowed);
-  storage.userDefaults.sync();
-  CppWrapper().SetDeletable(allowed);
+  PreViewModel::shared().deletion().setDeletingAllowed(allowed);
 }
 
 }  // namespace pontabo::ui

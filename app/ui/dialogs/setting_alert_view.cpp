@@ -13,13 +13,15 @@
 #include "kit/sheet.h"
 #include "kit/spacer.h"
 #include "login_item.h"
+#include "pre_view_model.h"
 #include "storage_manager.h"
 
 namespace pontabo::ui {
 
 SettingAlertView::SettingAlertView(QWidget* parent)
-    : QWidget(parent), deviceID(StorageManager().deviceID()),
-      passWord(StorageManager().loadPassword()), isTicking(StorageManager().allowDelete()) {
+    : QWidget(parent), deletion_(PreViewModel::shared().deletion()),
+      deviceID(StorageManager().deviceID()), passWord(deletion_.storedPassword()),
+      isTicking(deletion_.deletingAllowed()) {
   setObjectName(QStringLiteral("SettingAlertView"));
   paintSheetBackground(*this);
   auto* column = new QVBoxLayout(this);
@@ -51,6 +53,19 @@ SettingAlertView::SettingAlertView(QWidget* parent)
 
   // From here on every change runs the filter; the value read from the store does not.
   passwordFilter_ = passWord.addNotifier([this] { filterPassword(); });
+  // Opened before the start-up read was answered: the field takes the stored password when
+  // it comes, unless the row is being edited by then.
+  if (!deletion_.passwordRead()) {
+    connect(&deletion_, &DeletionSettings::passwordReadFinished, this, [this] {
+      if (isPWEditing.value()) return;
+      startingPassword_ = true;
+      passWord = deletion_.storedPassword();
+      startingPassword_ = false;
+    });
+  }
+  // The box shows whether headsets may delete in this run.
+  connect(&deletion_, &DeletionSettings::deletingAllowedChanged, this,
+          [this] { isTicking = deletion_.deletingAllowed(); });
   warning_ = new SheetPresenter(this, &showingSubAlert, subAlertViewContent::kSize, [this] {
     return new subAlertViewContent(&showingSubAlert, &isTicking);
   });
@@ -75,16 +90,16 @@ void SettingAlertView::revertDeviceID() {
 
 void SettingAlertView::commitPassword() {
   isPWEditing = false;
-  CppWrapper().SetPassword(passWord.value());
-  StorageManager().savePassword(passWord.value());
+  deletion_.commitPassword(passWord.value());
 }
 
 void SettingAlertView::revertPassword() {
   isPWEditing = false;
-  passWord = StorageManager().loadPassword();
+  passWord = deletion_.storedPassword();
 }
 
 void SettingAlertView::filterPassword() {
+  if (startingPassword_) return;
   const QString kept = filteredPassword(passWord.value());
   if (kept != passWord.value()) passWord = kept;
 }

@@ -6,10 +6,12 @@
 // the view while showingSubAlert is true.
 //
 // Every state starts from what is stored when the view is built: the device name (else the
-// host name), the password, the allow-delete flag, whether the login item is registered. A
-// row's tick hands its value to the engine first, then stores it; its cross reloads the
-// stored value and sends nothing. Every change of passWord after the start runs the password
-// filter (password_filter.h).
+// host name), the password and whether headsets may delete as the shared model keeps them
+// (DeletionSettings: the box is unticked while deleting is off for the run), whether the
+// login item is registered. A row's tick hands its value to the engine first, then stores
+// it; its cross shows the stored value again and sends nothing. No action waits for the
+// credential store. Every change of passWord after the start runs the password filter
+// (password_filter.h).
 //
 // Children by objectName: the rows "DeviceIDRow" and "PasswordRow" (see SettingEditRow), the
 // fields "DeviceNameField" and "SecureInputView", the cells "selectSettingCell1" and
@@ -19,6 +21,8 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+
+class DeletionSettings;
 
 namespace pontabo::ui {
 
@@ -30,6 +34,10 @@ class SettingAlertView final : public QWidget {
   explicit SettingAlertView(QWidget* parent = nullptr);
   ~SettingAlertView() override;
 
+ private:
+  DeletionSettings& deletion_;
+
+ public:
   QProperty<QString> deviceID;
   QProperty<QString> passWord;
   QProperty<bool> isIDEditing{false};
@@ -54,6 +62,7 @@ class SettingAlertView final : public QWidget {
   void filterPassword();
 
   QPropertyNotifier passwordFilter_;
+  bool startingPassword_ = false;  // the stored password arriving: not filtered
   SheetPresenter* warning_ = nullptr;
 };
 

@@ -21,16 +21,28 @@ void SheetPresenter::open() {
   dialog->setObjectName(QStringLiteral("Sheet"));
   dialog->setWindowModality(Qt::WindowModal);
   dialog->setFixedSize(size_);
+  // Marked open before its content is built: a flag lowered while the content is built
+  // closes this sheet, and a flag raised again opens another.
+  dialog_ = dialog;
+  QWidget* content = build_ ? build_() : nullptr;
+  if (dialog_ != dialog || !isPresented_.value()) {
+    delete content;
+    if (dialog_ == dialog) dialog_ = nullptr;
+    dialog->deleteLater();
+    return;
+  }
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  if (QWidget* content = build_ ? build_() : nullptr) layout->addWidget(content);
+  if (content) layout->addWidget(content);
   QRect frame(QPoint(0, 0), size_);
   frame.moveCenter(window->geometry().center());
   dialog->move(frame.topLeft());
-  // Escape (reject) or any other way the dialog finishes lowers the flag.
-  connect(dialog, &QDialog::finished, this, [this] { isPresented_.setValue(false); });
-  dialog_ = dialog;
+  // Escape (reject) or any other way the dialog finishes lowers the flag and closes it.
+  connect(dialog, &QDialog::finished, this, [this] {
+    isPresented_.setValue(false);
+    close();
+  });
   dialog->show();
 }
 

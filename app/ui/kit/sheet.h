@@ -3,6 +3,9 @@
 // Sheets: a window-modal dialog without decorations, centred over the window, at a fixed
 // size, shown while the owner's flag is true. Its content is built anew each time it opens.
 // Escape dismisses it; dismissing or closing lowers the flag, lowering the flag closes it.
+// The sheet follows the flag at every point: a sheet is open exactly while the flag is true,
+// also when the flag changes while the content is being built (a lowered flag discards the
+// new sheet).
 //
 //   QProperty<bool> showingAlert{false};                  // the owner's state
 //   SheetPresenter sheet{this, &showingAlert, {360, 360},

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QFileDialog>
 
+#include "add_type.h"
 #include "console_output.h"
 #include "dialogs/server_types.h"
 #include "dialogs/url_alert_view_content.h"
@@ -180,21 +181,32 @@ void ADDPopOverView::showPanel(QFileDialog* (*open)(QWidget*, PanelCompletion),
   showingPopupA = false;
 }
 
+bool ADDPopOverView::localShown() const { return tabButtonIndex.value() == 0; }
+
+VideoList ADDPopOverView::localRecords() const {
+  return localShown() ? modelArray.value() : loadResourceModels(AddType::kFile);
+}
+
 void ADDPopOverView::fileChosen(const QList<QUrl>& chosen) {
   if (chosen.isEmpty()) return;
   const QUrl url = chosen.first();
   printLine(url.path());
-  if (nameIsListed(modelArray.value(), lastPathComponent(url))) {
+  if (nameIsListed(localRecords(), lastPathComponent(url))) {
     sameName.setValue(true);
     return;
   }
-  appendFiles(modelArray, {url});
+  if (localShown()) {
+    appendFiles(modelArray, {url});
+  } else {
+    addResources({url}, AddType::kFile);  // listed when Local is selected again
+  }
 }
 
 void ADDPopOverView::foldersChosen(const QList<QUrl>& chosen) {
   pathUrls = chosen;
+  const VideoList local = localRecords();
   for (const QUrl& url : chosen) {
-    if (nameIsListed(modelArray.value(), lastPathComponent(url))) {
+    if (nameIsListed(local, lastPathComponent(url))) {
       sameName.setValue(true);
       return;
     }
@@ -203,7 +215,11 @@ void ADDPopOverView::foldersChosen(const QList<QUrl>& chosen) {
   for (const QUrl& url : chosen) texts.append(url.toString());
   printLine(QStringLiteral("addfolder:") + listText(texts, false));
   printLine(QStringLiteral("QList<QUrl>"));
-  addFoldersToFront(modelArray, chosen);
+  if (localShown()) {
+    addFoldersToFront(modelArray, chosen);
+  } else {
+    addResources(chosen, AddType::kFolder);
+  }
 }
 
 void ADDPopOverView::chooseServerType(const QString& title, const QString& prefix) {

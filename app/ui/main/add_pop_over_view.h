@@ -2,11 +2,14 @@
 
 // ADDPopOverView: the blue "ADD" button at the left of the title bar. What it
 // offers follows the selected tab:
-//   Local         a pop-over with FILE and FOLDER, each opening an open panel;
-//   a chosen
-//                 file goes to the end of the list, a chosen folder to the
-//                 front, unless its name is listed already (then `sameName`
-//                 rises and nothing is added);
+//   Local         a pop-over with FILE and FOLDER, each opening an open panel
+//                 (not modal: the window goes on taking input). A chosen file
+//                 or folder is one of the Local tab's records, whatever tab is
+//                 selected when the panel is confirmed: checked against the
+//                 Local records (its name listed there already: `sameName`
+//                 rises and nothing is added), registered and stored, and
+//                 shown at once only while Local is selected (a file at the
+//                 end of the list, a folder at the front);
 //   URL           the ADD URL sheet (360 by 360);
 //   Media Server  a pop-over with the five server types: the chosen [title,
 //   prefix] is
@@ -88,6 +91,10 @@ class ADDPopOverView final : public QWidget {
 
  private:
   QProperty<bool>& hoverField(int row);
+  // Whether the visible list is the Local tab's.
+  bool localShown() const;
+  // The Local tab's records: the visible list while it shows them, else the stored ones.
+  VideoList localRecords() const;
   void showPanel(QFileDialog* (*open)(QWidget*, PanelCompletion),
                  void (ADDPopOverView::*completion)(const QList<QUrl>&));
   QWidget* buildRows(const QList<PopOverRow>& rows, bool servers);

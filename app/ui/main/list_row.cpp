@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <limits>
 
 #include "CppWrapper.h"
@@ -79,6 +80,13 @@ std::optional<QString> addressLineOf(const VideoListModel& record) {
   const auto prefix = addressPrefixOf(record.type);
   if (!prefix) return std::nullopt;
   return *prefix + record.address + u':' + record.port;
+}
+
+std::optional<QString> storedListOf(const QString& type) {
+  if (isLocal(type)) return AddType::kFile;
+  if (type == AddType::kURL) return AddType::kURL;
+  if (type.startsWith(AddType::kServer)) return AddType::kServer;
+  return std::nullopt;
 }
 
 std::optional<int> engineIdOf(qint64 lID) {
@@ -268,19 +276,24 @@ void ListRow::deleteAction() {
   const qsizetype index = indexOfModel(modelArray.value());
   if (index < 0) return;
   const VideoListModelPtr record = model;  // the row may go with the change of the list
-  const QString type = record->type;
-  const bool server = type.startsWith(AddType::kServer);
-  if (!isLocal(type) && type != AddType::kURL && !server) return;
+  const auto kind = storedListOf(record->type);
+  if (!kind) return;
 
   VideoList list = modelArray.value();
   list.removeAt(index);
   modelArray.setValue(list);
   if (const auto id = engineIdOf(record->lID)) CppWrapper().removeResource(*id);
+  // Only a list of the record's own kind is stored: one that holds a record of another kind
+  // is not that kind's list, and writing it would replace the stored one.
+  const bool ownKind = std::all_of(list.cbegin(), list.cend(), [&kind](const auto& other) {
+    return storedListOf(other->type) == kind;
+  });
+  if (!ownKind) return;
   StorageManager storage;
-  if (isLocal(type))
-    storage.saveLocalResources(modelArray.value());
+  if (*kind == AddType::kFile)
+    storage.saveLocalResources(list);
   else
-    storage.saveResources(modelArray.value(), server ? AddType::kServer : AddType::kURL);
+    storage.saveResources(list, *kind);
 }
 
 }  // namespace pontabo::ui

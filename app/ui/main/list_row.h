@@ -8,7 +8,8 @@
 //   any other type    edit, delete
 // Refresh asks the engine to scan the folder again; reveal shows it in the file manager;
 // edit opens the record's dialog as a sheet (the URL dialog on the URL tab, the server
-// dialog elsewhere); delete removes the record from the list, the engine and storage at once.
+// dialog elsewhere); delete removes the record from the list, the engine and storage at once
+// (the list is stored only while it holds nothing but records of the deleted one's kind).
 //
 // The row's view state (hover flags, the edit sheet's flag) lives in a ListRowState that the
 // list keeps per record, so a row made again for the same record finds it as it was.
@@ -54,6 +55,11 @@ QWidget* buildEditDialog(const EditSheet& sheet, const VideoListModelPtr& model,
 
 // A server record's second line: its prefix, address, ":" and port; nothing for other types.
 std::optional<QString> addressLineOf(const VideoListModel& record);
+
+// The stored list that a record of `type` belongs to: AddType::kFile for files and folders
+// (the Local lists), AddType::kURL, AddType::kServer for every media server; nothing for any
+// other type.
+std::optional<QString> storedListOf(const QString& type);
 
 // The engine's form of a record id: nothing when it does not fit a signed 32-bit integer.
 std::optional<int> engineIdOf(qint64 lID);

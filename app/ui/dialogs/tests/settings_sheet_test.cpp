@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 #include <functional>
 #include <memory>
@@ -35,6 +37,7 @@
 #include "engine_headset.h"
 #include "engine_registry_view.h"
 #include "engine_running.h"
+#include "keyring_control.h"
 #include "login_item.h"
 #include "maker_web_pages.h"
 #include "model_test_helpers.h"
@@ -75,11 +78,31 @@ QString accessibleName(QWidget* widget) {
   return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
 
-// The stored password item's text; nothing when there is none.
-std::optional<QString> storedPassword() {
-  const auto item = pontabo::CredentialStore().read(StorageManager::kPasswordAccount);
-  if (item.status != pontabo::CredentialStore::ReadStatus::Found) return std::nullopt;
-  return item.text;
+using pontabo::test::storedPasswordItem;
+using pontabo::test::writeItem;
+
+// Starts the shared model and waits until it has read the password.
+bool modelStarted() {
+  const DeletionSettings& deletion = PreViewModel::shared().deletion();
+  return QTest::qWaitFor([&] { return deletion.passwordRead(); }, 30000);
+}
+
+// Runs `action`, and `during` from the event loop 200 ms after `action` began; true when
+// `during` ran before `action` had returned, that is in an event loop of the action's own.
+bool ranInside(const std::function<void()>& action, const std::function<void()>& during) {
+  bool returned = false;
+  bool ran = false;
+  bool inside = false;
+  QObject context;
+  QTimer::singleShot(200, &context, [&] {
+    inside = !returned;
+    ran = true;
+    during();
+  });
+  action();
+  returned = true;
+  if (!QTest::qWaitFor([&] { return ran; }, 30000)) qWarning("the second action never ran");
+  return inside;
 }
 
 // A main window with the gear button; opens and closes the sheet with real clicks.
@@ -182,13 +205,13 @@ class SettingsSheetTest : public QObject {
  private slots:
   void initTestCase() {
     pontabo::test::clearSettings();
-    QVERIFY(pontabo::CredentialStore().remove(StorageManager::kPasswordAccount));
+    QVERIFY(pontabo::test::removeItem(StorageManager::kPasswordAccount));
     VersionCompare::useWebHostForTests(QString());  // no update check in these tests
     pontabo::LoginItem::useProgramForTests(QStringLiteral(PONTABO_PROGRAM));
   }
 
   void deviceIDRow() {
-    PreViewModel::shared();
+    QVERIFY(modelStarted());
     QVERIFY(pontabo::test::waitUntilAllEngineThreadsRun());
     Window w;
     QVERIFY(w.exposed());
@@ -268,7 +291,7 @@ class SettingsSheetTest : public QObject {
     QFETCH(bool, pasted);
     QFETCH(QString, input);
     QFETCH(QString, kept);
-    PreViewModel::shared();
+    QVERIFY(modelStarted());
     Window w;
     QVERIFY(w.exposed());
     QVERIFY(w.open());
@@ -285,15 +308,14 @@ class SettingsSheetTest : public QObject {
     QCOMPARE(w.alertView()->passWord.value(), kept);
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     QVERIFY(w.close());  // closing while editing: nothing stored or sent
-    QCOMPARE(storedPassword(), std::nullopt);
+    QCOMPARE(storedPasswordItem(), std::nullopt);
     QCOMPARE(CppWrapper().GetPassword(), QString());
   }
 
   void passwordCommitAndClose() {
     // A stored password that the filter would change opens as it is.
-    QVERIFY(pontabo::CredentialStore().write(StorageManager::kPasswordAccount,
-                                             QStringLiteral("old-one")));
-    PreViewModel::shared();
+    QVERIFY(writeItem(StorageManager::kPasswordAccount, QStringLiteral("old-one")));
+    QVERIFY(modelStarted());
     QVERIFY(pontabo::test::waitUntilAllEngineThreadsRun());
     Window w;
     QVERIFY(w.exposed());
@@ -313,7 +335,8 @@ class SettingsSheetTest : public QObject {
         announcementWhere([](const Announcement& a) { return a.password == "secret7"; });
     QVERIFY(announced.has_value());
     QCOMPARE(announced->password, std::string("secret7"));
-    QCOMPARE(storedPassword(), std::optional<QString>(QStringLiteral("secret7")));
+    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(),
+                              std::optional<QString>(QStringLiteral("secret7")), 30000);
 
     // Edit, type, close: nothing stored or sent; the next opening shows the stored password.
     QVERIFY(w.click("PasswordRow", "Edit"));
@@ -323,7 +346,7 @@ class SettingsSheetTest : public QObject {
     QVERIFY(w.alertView()->isPWEditing.value());
     QVERIFY(w.gear()->sheet() != nullptr);
     QVERIFY(w.close());
-    QCOMPARE(storedPassword(), std::optional<QString>(QStringLiteral("secret7")));
+    QCOMPARE(storedPasswordItem(), std::optional<QString>(QStringLiteral("secret7")));
     QCOMPARE(CppWrapper().GetPassword(), QStringLiteral("secret7"));
     QVERIFY(w.open());
     QCOMPARE(w.passwordField()->text(), QStringLiteral("secret7"));
@@ -342,13 +365,12 @@ class SettingsSheetTest : public QObject {
     QTest::keyClick(w.passwordField(), Qt::Key_Backspace);
     QVERIFY(w.click("PasswordRow", "Tick"));
     QCOMPARE(CppWrapper().GetPassword(), QString());
-    QCOMPARE(storedPassword(), std::optional<QString>(QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(), std::optional<QString>(QString()), 30000);
   }
 
   void passwordEye() {
-    QVERIFY(pontabo::CredentialStore().write(StorageManager::kPasswordAccount,
-                                             QStringLiteral("seen42")));
-    PreViewModel::shared();
+    QVERIFY(writeItem(StorageManager::kPasswordAccount, QStringLiteral("seen42")));
+    QVERIFY(modelStarted());
     Window w;
     QVERIFY(w.exposed());
     QVERIFY(w.open());
@@ -390,7 +412,7 @@ class SettingsSheetTest : public QObject {
   }
 
   void bothRowsEditing() {
-    PreViewModel::shared();
+    QVERIFY(modelStarted());
     Window w;
     QVERIFY(w.exposed());
     QVERIFY(w.open());
@@ -400,7 +422,8 @@ class SettingsSheetTest : public QObject {
     Window::typeInto(w.passwordField(), QStringLiteral("both1"));
     QVERIFY(w.click("PasswordRow", "Tick"));
     QCOMPARE(CppWrapper().GetPassword(), QStringLiteral("both1"));
-    QCOMPARE(storedPassword(), std::optional<QString>(QStringLiteral("both1")));
+    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(),
+                              std::optional<QString>(QStringLiteral("both1")), 30000);
     // The Device ID row stays in editing mode; its name is neither sent nor stored.
     QVERIFY(w.alertView()->isIDEditing.value());
     QVERIFY(w.nameField()->isEnabled());
@@ -421,7 +444,7 @@ class SettingsSheetTest : public QObject {
       files << shared + QLatin1Char('/') + QLatin1String(name);
       QVERIFY(QFile(files.last()).open(QIODevice::WriteOnly));
     }
-    PreViewModel::shared();
+    QVERIFY(modelStarted());
     QVERIFY(pontabo::test::waitUntilAllEngineThreadsRun());
     QCOMPARE(addResources({QUrl::fromLocalFile(shared)}, AddType::kFolder).size(), 1);
     const auto headset = greetedHeadset("quest-3");
@@ -522,7 +545,7 @@ class SettingsSheetTest : public QObject {
   }
 
   void loginItem() {
-    PreViewModel::shared();
+    QVERIFY(modelStarted());
     const pontabo::LoginItem item = pontabo::LoginItem::mainAppService();
     QCOMPARE(item.entryPath(),
              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/pontabo.desktop"));
@@ -628,7 +651,7 @@ class SettingsSheetTest : public QObject {
   }
 
   void gearButtonOpensAndClosesTheSheet() {
-    PreViewModel::shared();
+    QVERIFY(modelStarted());
     Window w;
     QVERIFY(w.exposed());
     SettingButton* gear = w.gear();
@@ -661,12 +684,164 @@ class SettingsSheetTest : public QObject {
     QVERIFY(!gear->showingAlert.value());
   }
 
+  // The password row's cross and tick while the credential store answers nothing (its
+  // daemon stopped): neither waits for the store, so the close button pressed meanwhile
+  // closes the sheet after the action, not inside it, and nothing touches the closed view
+  // when the store answers.
+  void passwordActionsWhileTheStoreIsSlow() {
+    QVERIFY(writeItem(StorageManager::kPasswordAccount, QStringLiteral("keep7")));
+    QVERIFY(modelStarted());
+    QVERIFY(pontabo::test::waitUntilAllEngineThreadsRun());
+    Window w;
+    QVERIFY(w.exposed());
+    pontabo::test::PausedSecretService daemon;
+    const auto closeAndResume = [&] {
+      w.click("Close");
+      daemon.resume();
+    };
+
+    // Edit, type, cross: the stored password again, at once.
+    QVERIFY(w.open());
+    QVERIFY(w.click("PasswordRow", "Edit"));
+    Window::typeInto(w.passwordField(), QStringLiteral("X"));
+    QVERIFY(daemon.pause());
+    QString reverted;
+    const QPointer<QLineEdit> field = w.passwordField();
+    QVERIFY(!ranInside(
+        [&] {
+          w.click("PasswordRow", "Cross");
+          reverted = field ? field->text() : QStringLiteral("(the field is gone)");
+        },
+        closeAndResume));
+    QCOMPARE(reverted, QStringLiteral("keep7"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.gear()->sheet() == nullptr, 5000);
+    QVERIFY(!w.gear()->showingAlert.value());
+    QTest::qWait(500);  // the store's late answers, if any, reach nobody
+
+    // Edit, type, tick: the engine has it at once, the store once it answers.
+    QVERIFY(w.open());
+    QVERIFY(w.click("PasswordRow", "Edit"));
+    QTest::mouseClick(w.passwordField(), Qt::LeftButton);
+    selectAll(w.passwordField());
+    typeText(w.passwordField(), QStringLiteral("fast9"));
+    QVERIFY(daemon.pause());
+    QString sent;
+    QVERIFY(!ranInside(
+        [&] {
+          w.click("PasswordRow", "Tick");
+          sent = CppWrapper().GetPassword();
+        },
+        closeAndResume));
+    QCOMPARE(sent, QStringLiteral("fast9"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.gear()->sheet() == nullptr, 5000);
+    QVERIFY(!w.gear()->showingAlert.value());
+    QTRY_COMPARE_WITH_TIMEOUT(storedPasswordItem(),
+                              std::optional<QString>(QStringLiteral("fast9")), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(PreViewModel::shared().deletion().storedPassword(),
+                              QStringLiteral("fast9"), 30000);
+    QVERIFY(w.open());
+    QCOMPARE(w.passwordField()->text(), QStringLiteral("fast9"));
+  }
+
+  // A second press on the gear while the store is slow: whatever the two presses leave, the
+  // sheet is open exactly while the gear's flag is raised, and later presses open it again.
+  void gearPressedTwiceWhileTheStoreIsSlow() {
+    QVERIFY(writeItem(StorageManager::kPasswordAccount, QStringLiteral("gear1")));
+    QVERIFY(modelStarted());
+    Window w;
+    QVERIFY(w.exposed());
+    SettingButton* gear = w.gear();
+    pontabo::test::PausedSecretService daemon;
+    QVERIFY(daemon.pause());
+    ranInside([&] { QTest::mouseClick(gear, Qt::LeftButton); },
+              [&] {
+                QTest::mouseClick(gear, Qt::LeftButton);
+                daemon.resume();
+              });
+    QTest::qWait(500);
+    const auto sheetShown = [&] { return gear->sheet() != nullptr && gear->sheet()->isVisible(); };
+    QCOMPARE(sheetShown(), gear->showingAlert.value());
+    if (gear->showingAlert.value()) QVERIFY(w.close());
+
+    QVERIFY(w.open());
+    QCOMPARE(w.passwordField()->text(), QStringLiteral("gear1"));
+    QVERIFY(w.close());
+    QVERIFY(w.open());
+    QTest::keyClick(gear->sheet(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(gear->sheet() == nullptr, 5000);
+    QVERIFY(!gear->showingAlert.value());
+    QVERIFY(w.open());
+    QVERIFY(gear->showingAlert.value());
+    QVERIFY(w.close());
+  }
+
+  // The sheet opened before the store has answered at start: the field takes the stored
+  // password when it comes, and the box the stored flag, unless the row is being edited.
+  void sheetOpenedBeforeTheStoreAnswered() {
+    QVERIFY(writeItem(StorageManager::kPasswordAccount, QStringLiteral("late3")));
+    StorageManager().userDefaults.setValue(StorageKey::kAllowDelete, true);
+    StorageManager().userDefaults.sync();
+    pontabo::test::PausedSecretService daemon;
+    QVERIFY(daemon.pause());
+    PreViewModel::shared();
+    Window w;
+    QVERIFY(w.exposed());
+    QVERIFY(w.open());
+    auto* box = w.find<TickBox>("AllowDeleteTick");
+    QCOMPARE(w.passwordField()->text(), QString());
+    QVERIFY(!box->isChecked());
+    QVERIFY(w.close());
+    QVERIFY(w.open());
+    box = w.find<TickBox>("AllowDeleteTick");
+    daemon.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(w.passwordField()->text(), QStringLiteral("late3"), 30000);
+    QVERIFY(box->isChecked());
+    QCOMPARE(CppWrapper().IsDeletable(), true);
+  }
+
+  // A locked keyring at start: deleting is off for the run, and the box says so (unticked,
+  // though "allowed" is stored), the password field is empty. Committing a password gives
+  // the engine a password, and deleting follows the stored flag again: the box ticks.
+  void lockedKeyringAtStart() {
+    QVERIFY(writeItem(StorageManager::kPasswordAccount, QStringLiteral("real1")));
+    StorageManager().userDefaults.setValue(StorageKey::kAllowDelete, true);
+    StorageManager().userDefaults.sync();
+    QVERIFY(pontabo::test::lockDefaultCollection());
+    QVERIFY(modelStarted());
+    QVERIFY(PreViewModel::shared().deletion().passwordUnreadable());
+    QCOMPARE(CppWrapper().IsDeletable(), false);
+    Window w;
+    QVERIFY(w.exposed());
+    QVERIFY(w.open());
+    auto* box = w.find<TickBox>("AllowDeleteTick");
+    QVERIFY(!box->isChecked());
+    QCOMPARE(w.passwordField()->text(), QString());
+    QVERIFY(StorageManager().allowDelete());
+
+    QVERIFY(w.click("PasswordRow", "Edit"));
+    Window::typeInto(w.passwordField(), QStringLiteral("new5"));
+    QVERIFY(w.click("PasswordRow", "Tick"));
+    QCOMPARE(CppWrapper().GetPassword(), QStringLiteral("new5"));
+    QCOMPARE(CppWrapper().IsDeletable(), true);
+    QVERIFY(box->isChecked());
+    const auto on = announcementWhere(
+        [](const Announcement& a) { return a.deletable == 1 && a.password == "new5"; });
+    QVERIFY(on.has_value());
+
+    // Unticked, deleting is off and stored so.
+    QVERIFY(Window::clickButton(box));
+    QVERIFY(!box->isChecked());
+    QCOMPARE(CppWrapper().IsDeletable(), false);
+    QVERIFY(!StorageManager().allowDelete());
+    QVERIFY(w.close());
+    QVERIFY(pontabo::test::unlockDefaultCollection("testpw"));
+  }
+
   // Not a check: pictures of the sheet to look at, under PONTABO_SCREENSHOT_DIR.
   void screenshots() {
-    QVERIFY(pontabo::CredentialStore().write(StorageManager::kPasswordAccount,
-                                             QStringLiteral("secret7")));
+    QVERIFY(writeItem(StorageManager::kPasswordAccount, QStringLiteral("secret7")));
     StorageManager().userDefaults.setValue(StorageKey::kDeviceID, QStringLiteral("Study"));
-    PreViewModel::shared();
+    QVERIFY(modelStarted());
     QDir().mkpath(QStringLiteral(PONTABO_SCREENSHOT_DIR));
     auto save = [](const QPixmap& picture, const char* name) {
       return picture.save(QStringLiteral(PONTABO_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name)));
@@ -682,7 +857,9 @@ class SettingsSheetTest : public QObject {
     QVERIFY(save(w.gear()->sheet()->grab(), "settings_both_editing"));
     QVERIFY(w.close());
 
-    StorageManager().savePassword(QString());
+    DeletionSettings& deletion = PreViewModel::shared().deletion();
+    deletion.commitPassword(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(deletion.storedPassword(), QString(), 30000);
     QVERIFY(w.open());
     QVERIFY(Window::clickButton(w.find<TickBox>("AllowDeleteTick")));
     QTRY_VERIFY_WITH_TIMEOUT(w.alertView()->warningSheet() != nullptr, 5000);

@@ -69,6 +69,55 @@ class PresentersTest : public QObject {
     QTRY_VERIFY(guard.isNull());
   }
 
+  // The flag changes while the content is being built (anything the builder does may lower
+  // or raise it): the sheet follows the flag as it is once the building is over.
+  void sheetFollowsAFlagChangedWhileItsContentIsBuilt_data() {
+    QTest::addColumn<QList<bool>>("duringBuild");  // the values set, in order, in the first build
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("lowered") << QList<bool>{false} << false;
+    QTest::newRow("lowered and raised again") << QList<bool>{false, true} << true;
+  }
+  void sheetFollowsAFlagChangedWhileItsContentIsBuilt() {
+    QFETCH(QList<bool>, duringBuild);
+    QFETCH(bool, shown);
+    ShownWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QProperty<bool> showingAlert{false};
+    int builds = 0;
+    QList<QPointer<QWidget>> contents;
+    SheetPresenter presenter(&window.window, &showingAlert, QSize(360, 330), [&]() -> QWidget* {
+      if (++builds == 1) {
+        for (bool value : duringBuild) showingAlert = value;
+      }
+      auto* content = new QLabel(QStringLiteral("content"));
+      contents.append(content);
+      return content;
+    });
+    showingAlert = true;
+    QCOMPARE(showingAlert.value(), shown);
+    QCOMPARE(presenter.sheet() != nullptr, shown);
+    if (QDialog* sheet = presenter.sheet()) {
+      QVERIFY(sheet->isVisible());
+      QCOMPARE(sheet->findChildren<QLabel*>(),
+               QList<QLabel*>{qobject_cast<QLabel*>(contents.last())});
+    } else {
+      for (const auto& content : contents) QVERIFY(content.isNull());  // discarded
+    }
+    QTRY_COMPARE(window.window.findChildren<QDialog*>().size(), qsizetype{shown ? 1 : 0});
+
+    // From then on the flag opens and closes it as ever, Escape included.
+    showingAlert = false;
+    QVERIFY(!presenter.sheet());
+    for (int opening = 0; opening < 2; ++opening) {
+      showingAlert = true;
+      QDialog* sheet = presenter.sheet();
+      QVERIFY(sheet);
+      QVERIFY(sheet->isVisible());
+      if (opening == 0) QTest::keyClick(sheet, Qt::Key_Escape);
+    }
+    QVERIFY(showingAlert.value());
+  }
+
   void popOverOpensBelowItsAnchorAndClosesOnAClickElsewhere() {
     ShownWindow shown;
     auto* anchor = new QPushButton(QStringLiteral("DEVICES"), &shown.window);

@@ -25,7 +25,10 @@
 #include "kit/sheet.h"
 #include "main/add_pop_over_view.h"
 #include "main/color_from_hex.h"
+#include "engine_registry_view.h"
 #include "main/custom_text_field.h"
+#include "main/list_row.h"
+#include "main/list_view.h"
 #include "main/open_panels.h"
 #include "main/page_view.h"
 #include "main/settings_view.h"
@@ -486,6 +489,92 @@ class ContentViewTest : public QObject {
     QCOMPARE(confirmPanel(QStringLiteral("Alpha")), QByteArray());
     QTRY_VERIFY(content()->showingSubAlert.value());
     QCOMPARE(namesOf(content()->viewModel.modelArray.value()).size(), 3);
+    waitForToastGone();
+  }
+
+  // A panel stays open while the user changes the tab (it does not block the window). What it
+  // picks is a Local record all the same: checked against the Local records, registered and
+  // stored with them, listed once Local is selected again; the other tab's list shows none of
+  // it, and deleting that tab's row stores neither a Local record nor over the Local lists.
+  void pickAfterTheTabChanged_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("kind");  // the other tab's stored list
+    QTest::newRow("file, URL tab") << "FILE" << "URLTab" << "clip.mp4" << AddType::kURL;
+    // The server's name is the folder's: the check is on the Local records, not what shows.
+    QTest::newRow("folder, Media Server tab")
+        << "FOLDER" << "MediaServerTab" << "Beta" << AddType::kServer;
+  }
+  void pickAfterTheTabChanged() {
+    QFETCH(QString, panel);
+    QFETCH(QString, tab);
+    QFETCH(QString, picked);
+    QFETCH(QString, kind);
+    const bool servers = kind == AddType::kServer;
+    const VideoListModelPtr other =
+        servers ? makeServerModel(QStringLiteral("Beta"), QStringLiteral("192.0.2.7"),
+                                  AddType::kServerSMB, {}, QStringLiteral("445"),
+                                  QStringLiteral("UTF-8"), 7)
+                : makeURLModel(QStringLiteral("http://192.0.2.9/v.mp4"));
+    StorageManager().saveResources({other}, kind);
+    listLocal({QStringLiteral("Alpha")}, {});
+    const auto storedNames = [](const QString& type) {
+      return namesOf(StorageManager().loadResources(type));
+    };
+    const auto clickTab = [&](const QString& name) {
+      auto* button = w->find<QAbstractButton>(name);
+      QVERIFY(button);
+      QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    QCOMPARE(openPanelFromRow(panel), QByteArray("进入addfolder\n"));
+    clickTab(tab);
+    const QFileDialog* open = addPopOver()->panel();
+    QVERIFY(open);
+    QVERIFY(open->isVisible());
+    QCOMPARE(namesOf(content()->viewModel.modelArray.value()), QStringList{other->name});
+    QVERIFY(!confirmPanel(picked).isEmpty());
+    QTRY_VERIFY(!addPopOver()->panel());
+    QVERIFY(!content()->showingSubAlert.value());
+    const VideoList shown = content()->viewModel.modelArray.value();
+    QCOMPARE(namesOf(shown), QStringList{other->name});
+    QCOMPARE(shown.first()->type, other->type);
+    const bool file = panel == QLatin1String("FILE");
+    QCOMPARE(storedNames(file ? AddType::kFile : AddType::kFolder),
+             file ? QStringList{picked} : (QStringList{QStringLiteral("Alpha"), picked}));
+    QCOMPARE(pontabo::test::registeredPathId(files.path(picked)),
+             StorageManager().loadResources(file ? AddType::kFile : AddType::kFolder).last()->lID);
+    QCOMPARE(storedNames(kind), QStringList{other->name});
+
+    // That tab's only row deleted: its list is stored empty, the Local lists stay.
+    ListRow* row = content()->listView()->rowOf(shown.first().get());
+    QVERIFY(row);
+    QTest::mouseMove(w->window.get(), QPoint(1, 1));
+    QTest::mouseMove(row, QPoint(300, 38));
+    QTRY_VERIFY(row->hovering.value());
+    auto* remove = row->findChild<QAbstractButton*>(QStringLiteral("deleteButton"));
+    QVERIFY(remove);
+    QVERIFY(remove->isVisible());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTRY_VERIFY(content()->viewModel.modelArray.value().isEmpty());
+    QCOMPARE(storedNames(kind), QStringList{});
+    QCOMPARE(storedNames(AddType::kFolder).first(), QStringLiteral("Alpha"));
+    QCOMPARE(storedNames(AddType::kFolder).size() + storedNames(AddType::kFile).size(), 2);
+
+    // Local lists what was picked.
+    clickTab(QStringLiteral("LocalTab"));
+    QCOMPARE(namesOf(content()->viewModel.modelArray.value()),
+             (QStringList{QStringLiteral("Alpha"), picked}));
+
+    // The same name picked again after the tab changed: the toast, nothing added.
+    openPanelFromRow(panel);
+    clickTab(tab);
+    confirmPanel(picked);
+    QTRY_VERIFY(content()->showingSubAlert.value());
+    QVERIFY(content()->viewModel.modelArray.value().isEmpty());
+    QCOMPARE(storedNames(AddType::kFolder).size() + storedNames(AddType::kFile).size(), 2);
+    QCOMPARE(storedNames(kind), QStringList{});
     waitForToastGone();
   }
 

@@ -300,6 +300,38 @@ class ListRowTest : public QObject {
     QCOMPARE(state->modelArray.value(), VideoList{other});
   }
 
+  // A visible list that holds a record of another kind is no list of either kind: a row of
+  // it still leaves the list, but no stored list is written from it.
+  void listOfMixedKindsIsNeverStored_data() {
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("stray");
+    QTest::newRow("URL row beside a file") << AddType::kURL << AddType::kFile;
+    QTest::newRow("file row beside a URL") << AddType::kFile << AddType::kURL;
+    QTest::newRow("server row beside a folder") << AddType::kServerSMB << AddType::kFolder;
+    QTest::newRow("folder row beside a server") << AddType::kFolder << AddType::kServerFTP;
+  }
+  void listOfMixedKindsIsNeverStored() {
+    QFETCH(QString, deleted);
+    QFETCH(QString, stray);
+    const QStringList tags{AddType::kFile, AddType::kFolder, AddType::kURL, AddType::kServer};
+    const QStringList types{AddType::kFile, AddType::kFolder, AddType::kURL, AddType::kServerSMB};
+    const auto stored = [&tags] {
+      QStringList names;
+      for (const QString& tag : tags)
+        for (const auto& r : StorageManager().loadResources(tag)) names << tag + u' ' + r->name;
+      return names;
+    };
+    for (qsizetype i = 0; i < tags.size(); ++i)
+      StorageManager().saveResources({record(types[i], QStringLiteral("Kept"))}, tags[i]);
+    const QStringList before = stored();
+    const auto doomed = record(deleted, QStringLiteral("Doomed"));
+    const auto other = record(stray, QStringLiteral("Stray"));
+    state->modelArray = VideoList{doomed, other};
+    clickButton(rowFor(doomed), "deleteButton");
+    QCOMPARE(state->modelArray.value(), VideoList{other});
+    QCOMPARE(stored(), before);
+  }
+
   void engineForgetsDeletedAndRescansRefreshed() {
     QTemporaryDir dir;
     const QString films = dir.filePath(QStringLiteral("Films"));
