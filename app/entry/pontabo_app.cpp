@@ -42,7 +42,7 @@ std::unique_ptr<PontaboWindow> PontaboApp::body() {
   PreViewModel::shared();
   auto window = std::make_unique<PontaboWindow>();
   auto* content = new ContentView();
-  content->setMinimumSize(PontaboWindow::kMinimumSize);
+  content->setMinimumSize(MainWindowFrame::kMinimumSize);
   QPalette palette = content->palette();
   palette.setColor(QPalette::Window, colorFromHex(QStringLiteral("2a303b")));
   content->setPalette(palette);
