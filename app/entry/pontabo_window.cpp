@@ -39,6 +39,13 @@ void PontaboWindow::setContent(QWidget* content) {
   raiseWindowControls();
 }
 
+void PontaboWindow::bringForward() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
 void PontaboWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (content_ != nullptr) content_->setGeometry(rect());

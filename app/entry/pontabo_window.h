@@ -24,6 +24,10 @@ class PontaboWindow final : public QWidget {
   void setContent(QWidget* content);
   QWidget* content() const { return content_; }
 
+  // Shows the window, also from minimised, raises it and asks for the keyboard focus (a
+  // later launch of the application asks for this).
+  void bringForward();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
