@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The built pontabo in a real X window under Xvfb, for the end-to-end test, the screenshots
 and the start-up benchmark. Python 3 standard library and the X tools of Debian's xvfb,
-xdotool, x11-apps (xwd) and x11-utils (xwininfo).
+xdotool, x11-apps (xwd), x11-utils (xwininfo, xprop) and openbox (a window manager, for the
+tests that minimise and raise the window).
 
 Everything here starts the application, and so the engine, which broadcasts: callers run
 inside the private namespaces of engine/tests/support/netns-run (and with the private HOME,
@@ -45,6 +46,15 @@ def wait_until(what, condition, timeout, interval=0.05):
         time.sleep(interval)
 
 
+def end_process(process):
+    """Terminates the process, killing it when it has not ended after 10 s."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+
+
 class Xvfb:
     """A private X server (display number chosen by the server), ended by stop()."""
 
@@ -79,11 +89,44 @@ class Xvfb:
         return result.stdout
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        end_process(self.process)
+
+
+class WindowManager:
+    """openbox on the display (windows get frames, can be minimised and raised), ended by
+    stop()."""
+
+    def __init__(self, xvfb, timeout=15):
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, **xvfb.env()},
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def running():
+            result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                    env={**os.environ, **xvfb.env()}, capture_output=True,
+                                    text=True, timeout=10)
+            return "window id" in result.stdout
+
+        wait_until("the window manager", running, timeout)
+
+    def stop(self):
+        end_process(self.process)
+
+
+def map_state(xvfb, window):
+    """"IsViewable", "IsUnMapped" or "IsUnviewable"."""
+    for line in xvfb.run("xwininfo", "-id", window).decode().splitlines():
+        key, _, value = line.strip().partition(":")
+        if key == "Map State":
+            return value.strip()
+    raise Failure(f"xwininfo tells no map state of {window}")
+
+
+def top_window(xvfb):
+    """The id (decimal, as xdotool gives it) of the topmost window that the window manager
+    stacks, or None."""
+    stacking = xvfb.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").decode()
+    ids = stacking.partition("#")[2].replace(",", " ").split()
+    return str(int(ids[-1], 16)) if ids else None
 
 
 def start_app(binary, xvfb, extra_env=None):

@@ -14,7 +14,7 @@
 #include "main/page_view.h"
 #include "main/title_view.h"
 #include "main/toast_view.h"
-#include "pontabo_window.h"
+#include "main_window_frame.h"
 #include "pre_view_model.h"
 #include "storage_manager.h"
 
@@ -126,7 +126,7 @@ void ContentView::showPage() {
 }
 
 void ContentView::layOutLayers() {
-  const int top = PontaboWindow::kSafeAreaTopInset;
+  const int top = MainWindowFrame::kSafeAreaTopInset;
   back_->setGeometry(0, top, width(), std::max(kMainPageMinimumHeight, height() - top));
   // The front layer covers the bars, and the help page while it is shown.
   const int bars = title_->height() + kTabBarHeight;

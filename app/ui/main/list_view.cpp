@@ -7,7 +7,7 @@
 #include "main/color_from_hex.h"
 #include "main/custom_slider.h"
 #include "main/list_row.h"
-#include "pontabo_window.h"
+#include "main_window_frame.h"
 #include "window_delegate.h"
 
 namespace pontabo::ui {

@@ -8,7 +8,7 @@
 #include "main/add_pop_over_view.h"
 #include "main/color_from_hex.h"
 #include "main/settings_view.h"
-#include "pontabo_window.h"
+#include "main_window_frame.h"
 
 namespace pontabo::ui {
 
@@ -45,14 +45,14 @@ TitleView::TitleView(QBindable<VideoList> given_modelArray, QBindable<int> given
       URLStr(given_URLStr),
       sameName(given_sameName) {
   setObjectName(QStringLiteral("TitleView"));
-  setFixedHeight(PontaboWindow::kSafeAreaTopInset + PontaboWindow::kTitleBandHeight);
+  setFixedHeight(MainWindowFrame::kSafeAreaTopInset + MainWindowFrame::kTitleBandHeight);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, colorFromHex(QStringLiteral("0b121f")));
   setPalette(palette);
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, PontaboWindow::kSafeAreaTopInset - kRowRaise, 0, 0);
+  row->setContentsMargins(0, MainWindowFrame::kSafeAreaTopInset - kRowRaise, 0, 0);
   row->setSpacing(kSpacing);
   add_ = new AddView(modelArray, tabButtonIndex, isWebAlertPresented, URLStr, sameName, {}, this);
   title_ = new QLabel(localized("Pontabo"), this);

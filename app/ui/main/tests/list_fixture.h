@@ -1,16 +1,18 @@
 #pragma once
 
-// The resource list in a real main window for the widget tests: the application's first
-// window (so the list hooks its delegate) with the list placed as the window content places
-// it, under the 128 points of title bar, tab bar and margin, V points high.
+// The resource list in a top-level window for the widget tests: the application's first
+// window (so the list hooks its delegate), as small as the main window may be, with the list
+// placed as the window content places it, under the 128 points of title bar, tab bar and
+// margin, V points high.
 
 #include <QTest>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "add_type.h"
 #include "kit/model_state.h"
 #include "main/list_view.h"
-#include "pontabo_window.h"
+#include "main_window_frame.h"
 #include "pre_view_model.h"
 #include "video_list_model.h"
 
@@ -34,7 +36,12 @@ class ListHost final : public QWidget {
 
 struct ListWindow {
   explicit ListWindow(ui::ModelState& state) : host(new ListHost(state)) {
-    window.setContent(host);
+    window.setMinimumSize(MainWindowFrame::kMinimumSize);
+    window.resize(MainWindowFrame::kMinimumSize);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins({});
+    layout->addWidget(host);
+    claimApplicationFirstWindow(&window);
     window.show();
   }
   // Resizes the window to `height` and waits until the list has taken the new height.
@@ -46,7 +53,7 @@ struct ListWindow {
     window.resize(window.width(), height);
     return QTest::qWaitFor([&] { return host->list->V() == height - 128; });
   }
-  PontaboWindow window;
+  QWidget window;
   ListHost* host;
 };
 

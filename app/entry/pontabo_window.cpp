@@ -8,23 +8,16 @@
 #include "window_buttons.h"
 #include "window_edge_grip.h"
 
-namespace {
-
-QPointer<PontaboWindow>& firstWindow() {
-  static QPointer<PontaboWindow> window;
-  return window;
-}
-
-}  // namespace
-
-PontaboWindow* applicationFirstWindow() { return firstWindow().data(); }
+using MainWindowFrame::kMinimumSize;
+using MainWindowFrame::kSafeAreaTopInset;
+using MainWindowFrame::kTitleBandHeight;
 
 PontaboWindow::PontaboWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("PontaboWindow"));
   setWindowTitle(QStringLiteral("Pontabo"));
   setMinimumSize(kMinimumSize);
   resize(kMinimumSize);
-  if (firstWindow().isNull()) firstWindow() = this;
+  claimApplicationFirstWindow(this);
 
   buttons_ = new WindowButtons(this);
   buttons_->move(WindowButtons::kLeadingInset, (kSafeAreaTopInset - buttons_->height()) / 2);
@@ -44,6 +37,13 @@ void PontaboWindow::setContent(QWidget* content) {
   content->setGeometry(rect());
   content->show();
   raiseWindowControls();
+}
+
+void PontaboWindow::bringForward() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
 }
 
 void PontaboWindow::resizeEvent(QResizeEvent* event) {

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console_output.h"
 #include "first_paint_report.h"
 #include "kit/localized.h"
 #include "main/color_from_hex.h"
 #include "main/content_view.h"
 #include "pontabo_window.h"
 #include "pre_view_model.h"
+#include "single_instance.h"
 #include "termination_signals.h"
 
 void PontaboApp::prepare(QApplication& application) {
@@ -22,10 +24,25 @@ void PontaboApp::prepare(QApplication& application) {
 
 int PontaboApp::main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // A later launch hands over to the running instance before it starts the engine or touches
+  // a setting: two instances would both announce the computer and overwrite each other's
+  // stored lists.
+  pontabo::SingleInstance instance(QString::fromLatin1(pontabo::kApplicationBusName));
+  switch (instance.claim()) {
+    case pontabo::SingleInstance::Launch::First:
+      break;
+    case pontabo::SingleInstance::Launch::ActivatedTheFirst:
+      return 0;
+    case pontabo::SingleInstance::Launch::FirstDidNotAnswer:
+      printLine(QStringLiteral("Pontabo is already running, but its window did not answer."));
+      return 0;
+  }
   prepare(application);
 
   PontaboApp app;
   std::unique_ptr<PontaboWindow> window = app.body();
+  QObject::connect(&instance, &pontabo::SingleInstance::activationRequested, window.get(),
+                   &PontaboWindow::bringForward);
   reportFirstPaint(window.get());
   window->show();
   const int status = QApplication::exec();
@@ -42,7 +59,7 @@ std::unique_ptr<PontaboWindow> PontaboApp::body() {
   PreViewModel::shared();
   auto window = std::make_unique<PontaboWindow>();
   auto* content = new ContentView();
-  content->setMinimumSize(PontaboWindow::kMinimumSize);
+  content->setMinimumSize(MainWindowFrame::kMinimumSize);
   QPalette palette = content->palette();
   palette.setColor(QPalette::Window, colorFromHex(QStringLiteral("2a303b")));
   content->setPalette(palette);

@@ -183,7 +183,7 @@ void WindowTest::windowButtons() {
 
   // In the leading corner of the strip, in this order, centred in it.
   const QPoint closeAt = close->mapTo(&window, QPoint(0, 0));
-  QCOMPARE(closeAt.y() + close->height() / 2, PontaboWindow::kSafeAreaTopInset / 2);
+  QCOMPARE(closeAt.y() + close->height() / 2, MainWindowFrame::kSafeAreaTopInset / 2);
   QVERIFY(closeAt.x() < 20);
   QVERIFY(close->mapTo(&window, QPoint(0, 0)).x() < minimize->mapTo(&window, QPoint(0, 0)).x());
   QVERIFY(minimize->mapTo(&window, QPoint(0, 0)).x() < zoom->mapTo(&window, QPoint(0, 0)).x());

@@ -22,7 +22,7 @@ struct WindowFixture {
   ContentView* content = static_cast<ContentView*>(window->content());
 
   WindowFixture() {
-    window->resize(PontaboWindow::kMinimumSize);
+    window->resize(MainWindowFrame::kMinimumSize);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) qFatal("the window was not exposed");
   }
