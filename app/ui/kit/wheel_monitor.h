@@ -4,13 +4,13 @@
 // a sheet or a pop-over), hands its scrollingDeltaY to a handler and always lets the event go
 // on to the view under the pointer. Installed while the object lives.
 //
-// scrollingDeltaY: the wheel's movement in the event, in quarter points of the watching
-// list, so that its owner moves by 4 × scrollingDeltaY; positive for the gesture that moves
-// the desktop's lists towards their end (rolling the wheel towards the user).
+// scrollingDeltaY: the wheel's movement in the event, which its list turns into 4 × that many
+// points; positive for the gesture that moves the desktop's lists towards their end (rolling
+// the wheel towards the user).
 //   - A device that reports pixels (a touchpad): pixelDelta().y(), as it stands.
-//   - A wheel without pixels: angleDelta().y() / 120 notches, each notch wheelNotchStep(V)
-//     / 4, V being the list's visible height, so that a notch moves the list as far as the
-//     desktop's own lists move. A high-resolution wheel's part of a notch moves that part.
+//   - A wheel without pixels: angleDelta().y() / 120 notches, each wheelNotchStep(V) / 4 for
+//     a list of visible height V, so that a notch moves the list as far as the desktop's own
+//     lists move. A high-resolution wheel's part of a notch moves that part.
 //
 //   std::unique_ptr<WheelMonitor> monitor_ = std::make_unique<WheelMonitor>(
 //       [this] { return visibleHeight(); }, [this](double dy) { adjustScroll(4 * dy); });
