@@ -2,7 +2,8 @@
 // on the offscreen platform (QT_QPA_PLATFORM=xcb under Xvfb works too):
 //   - choosing the Local tab (the records read from storage) until the list's first rows
 //     are painted;
-//   - one wheel step (scrollingDeltaY 2.5, 10 points) until the list is painted again;
+//   - one notch of a mouse wheel (about 62 points at this height) until the list is painted
+//     again;
 //   - resident memory grown from before the tab is chosen to after scrolling.
 // The window holds the tab bar and, like the window content, the help page while the list is
 // empty and the list otherwise. It starts the shared model, so the engine: run it inside the
@@ -158,7 +159,8 @@ Figures measure(ModelState& state, int count) {
   QList<double> steps;
   const QPointF at(450, 300);
   for (int i = 0; i < 300; ++i) {
-    const int angle = i < 200 ? -100 : 100;  // 2.5 lines of 3; down, then back up
+    // 60 notches down from the middle, 60 back up, and again: within the shortest list's range.
+    const int angle = i % 120 < 60 ? -120 : 120;
     QWheelEvent event(at, window.mapToGlobal(at), {}, QPoint(0, angle), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     watch.painted = false;

@@ -81,7 +81,8 @@ void CodingListView::placeColumn() {
 void CodingListView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (monitor_) return;
-  monitor_ = std::make_unique<WheelMonitor>([this](double scrollingDeltaY) {
+  const auto visibleHeight = [] { return double(CodingPopOverView::kListHeight); };
+  monitor_ = std::make_unique<WheelMonitor>(visibleHeight, [this](double scrollingDeltaY) {
     const double offset = std::clamp(picker_.scrollOffset.value() - 4 * scrollingDeltaY,
                                      -CodingPopOverView::kMaxOffset, CodingPopOverView::kMaxOffset);
     picker_.scrollOffset = offset;

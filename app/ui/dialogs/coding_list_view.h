@@ -3,7 +3,8 @@
 // The list sheet of CodingPopOverView: the column of encoding rows shifted by the picker's
 // scrollOffset, the thumb at the trailing edge, and the wheel monitor, installed while the
 // column is shown. Each wheel event moves the offset by 4 × scrollingDeltaY within -183 to
-// 183 and prints the new offset on a line of its own.
+// 183 (a notch of a wheel by wheelNotchStep of the list's 600 points) and prints the new
+// offset on a line of its own.
 
 #include <QWidget>
 #include <memory>

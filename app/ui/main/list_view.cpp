@@ -66,7 +66,9 @@ CustomSlider* ListView::slider() const { return overflows() ? slider_ : nullptr;
 
 void ListView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!monitor_) monitor_ = std::make_unique<WheelMonitor>([this](double dy) { adjustScroll(4 * dy); });
+  if (!monitor_)
+    monitor_ = std::make_unique<WheelMonitor>([this] { return V(); },
+                                              [this](double dy) { adjustScroll(4 * dy); });
   QWidget* window = applicationFirstWindow();
   if (window == nullptr) return;
   setWindowDelegate(window, windowDele.get());

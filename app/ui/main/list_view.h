@@ -10,10 +10,11 @@
 // scrollOffset (+ 4 while the rows overflow); the offset stays within -H and H. While
 // the rows overflow a CustomSlider at the right edge drives the offset (thumb max(2V - R, 200)
 // high, ratio r). The wheel moves the offset by 4 × scrollingDeltaY wherever the pointer is
-// in the application (a WheelMonitor while the list is shown). V follows the window: when the
-// list is shown its WindowDelegate reports the first window's new heights (V = height - 128),
-// and after every change of the record list the offset is clamped again and V set to the
-// model's windowHeight.
+// in the application (a WheelMonitor while the list is shown; one notch of a wheel moves the
+// rows wheelNotchStep(V) points). V follows the window: when the list is shown its
+// WindowDelegate reports the first window's new heights (V = height - 128), and after every
+// change of the record list the offset is clamped again and V set to the model's
+// windowHeight.
 //
 // Only the records whose rows lie within the list's height and a margin of two rows have row
 // widgets; each record's row state is kept by the record's identity while it stays in the

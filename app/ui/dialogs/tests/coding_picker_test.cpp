@@ -15,7 +15,8 @@
 
 using namespace pontabo::ui;
 using pontabo::test::codingRows;
-using pontabo::test::rollWheel;
+using pontabo::test::rollNotches;
+using pontabo::test::swipePixels;
 
 namespace {
 
@@ -94,6 +95,7 @@ class CodingPickerTest : public QObject {
     QCOMPARE(colourAt(sheet, {155, 300}), colorFromHex(QStringLiteral("4f5a6e")));
   }
 
+  // A touchpad's pixels: scrollingDeltaY 10 moves the list 40 points.
   void wheelMovesTheListAndPrintsEachOffset() {
     PickerOwner owner;
     QDialog* sheet = owner.open();
@@ -101,7 +103,7 @@ class CodingPickerTest : public QObject {
     const QList<CodingRow*> rows = codingRows(owner.picker);
 
     pontabo::test::CapturedStdout first;
-    rollWheel(sheet, 10);
+    swipePixels(sheet, 10);
     first.restore();
     QCOMPARE(first.text(), QByteArray("143.0\n"));
     QCOMPARE(owner.picker->scrollOffset.value(), 143.0);
@@ -110,8 +112,8 @@ class CodingPickerTest : public QObject {
 
     // The wheel anywhere in the application scrolls the open list; it stops at -183.
     pontabo::test::CapturedStdout out;
-    rollWheel(&owner.window, 5);
-    for (int i = 0; i < 12; ++i) rollWheel(sheet, 10);
+    swipePixels(&owner.window, 5);
+    for (int i = 0; i < 12; ++i) swipePixels(sheet, 10);
     out.restore();
     QCOMPARE(owner.picker->scrollOffset.value(), -183.0);
     QCOMPARE(inList(rows.last()).bottom() + 1, 600);
@@ -137,9 +139,43 @@ class CodingPickerTest : public QObject {
     QCOMPARE(inList(rows.last()).bottom() + 1, 650);
 
     // Back up: the first row stops at the top.
-    for (int i = 0; i < 10; ++i) rollWheel(sheet, -10);
+    for (int i = 0; i < 10; ++i) swipePixels(sheet, -10);
     QCOMPARE(owner.picker->scrollOffset.value(), 183.0);
     QCOMPARE(inList(rows.first()).top(), 0);
+  }
+
+  // A mouse wheel reports no pixels: a notch moves the 600-point list as far as the desktop's
+  // lists move (600^(2/3), about 71 points), wherever the pointer is; parts of a notch from a
+  // high-resolution wheel move that part; rolling away from the user moves it back.
+  void wheelNotchMovesTheListAsTheDesktopsListsDo() {
+    PickerOwner owner;
+    QDialog* sheet = owner.open();
+    QVERIFY(sheet);
+    const QList<CodingRow*> rows = codingRows(owner.picker);
+    const double step = 71.138;  // 600^(2/3)
+    const auto offset = [&] { return owner.picker->scrollOffset.value(); };
+
+    pontabo::test::CapturedStdout printed;
+    rollNotches(sheet, 1);
+    printed.restore();
+    const double moved = 183 - offset();
+    QVERIFY2(moved >= 40 && moved <= 300, qPrintable(QString::number(moved)));
+    QVERIFY2(qAbs(moved - step) < 0.01, qPrintable(QString::number(moved)));
+    QCOMPARE(printed.text().chopped(1).toDouble(), offset());
+    QCOMPARE(owner.picker->lastPosi.value(), offset());
+    QCOMPARE(inList(rows.first()).top(), qRound(offset() - 183));
+
+    for (int i = 0; i < 4; ++i) rollNotches(&owner.window, 0.25);
+    QVERIFY2(qAbs(183 - offset() - 2 * step) < 0.01, qPrintable(QString::number(offset())));
+    rollNotches(sheet, -1);
+    QVERIFY2(qAbs(183 - offset() - step) < 0.01, qPrintable(QString::number(offset())));
+
+    // Six notches from the top reach the last row; the list stops at either end.
+    for (int i = 0; i < 5; ++i) rollNotches(sheet, 1);
+    QCOMPARE(offset(), -183.0);
+    QCOMPARE(inList(rows.last()).bottom() + 1, 600);
+    for (int i = 0; i < 6; ++i) rollNotches(sheet, -1);
+    QCOMPARE(offset(), 183.0);
   }
 
   void highlightStaysOnTheLastRowCrossed() {
@@ -169,8 +205,8 @@ class CodingPickerTest : public QObject {
     PickerOwner owner;
     QDialog* sheet = owner.open();
     QVERIFY(sheet);
-    rollWheel(sheet, 10);
-    rollWheel(sheet, 10);
+    swipePixels(sheet, 10);
+    swipePixels(sheet, 10);
     QTest::mouseMove(codingRows(owner.picker).at(5), QPoint(75, 11));
     QTRY_COMPARE(owner.picker->currentButInd.value(), 5);
     QTest::mouseMove(&owner.window, QPoint(5, 5));  // off the list, which moves under a still pointer
@@ -182,7 +218,7 @@ class CodingPickerTest : public QObject {
     QCOMPARE(owner.coding.value(), QStringLiteral("UTF-8"));
     {
       pontabo::test::CapturedStdout quiet;
-      rollWheel(&owner.window, 10);
+      swipePixels(&owner.window, 10);
       quiet.restore();
       QCOMPARE(quiet.text(), QByteArray());
     }
@@ -198,7 +234,7 @@ class CodingPickerTest : public QObject {
       QCOMPARE(colourAt(sheet, {highlighted.left() + 3, highlighted.center().y()}),
                colorFromHex(QStringLiteral("293141")));
       pontabo::test::CapturedStdout once;
-      rollWheel(sheet, 10);
+      swipePixels(sheet, 10);
       once.restore();
       QCOMPARE(once.text(), opening == 0 ? QByteArray("63.0\n") : QByteArray("23.0\n"));
       QTest::keyClick(sheet, Qt::Key_Escape);

@@ -16,9 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <QWheelEvent>
-#include <QWindow>
-
 #include "catalogue_decoder.h"
 #include "dialogs/coding_list_view.h"
 #include "add_type.h"
@@ -34,6 +31,7 @@
 #include "main/toast_view.h"
 #include "records.h"
 #include "support/test_headset.h"
+#include "wheel_events.h"
 
 namespace pontabo::test {
 
@@ -133,14 +131,6 @@ inline std::optional<QString> toastText(QWidget* dialog) {
   return overlay->bubble()->info.value();
 }
 
-// One wheel event over `window` whose scrollingDeltaY is `deltaY` (a touchpad's pixels).
-inline void rollWheel(QWidget* window, double deltaY) {
-  const QPointF at(window->width() / 2.0, window->height() / 2.0);
-  QWheelEvent event(at, window->mapToGlobal(at), QPoint(0, -qRound(deltaY)), QPoint(0, -qRound(deltaY)),
-                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(window->windowHandle(), &event);
-}
-
 // The rows of the picker's open list, in list order.
 inline QList<ui::CodingRow*> codingRows(ui::CodingPopOverView* picker) {
   QDialog* sheet = picker->listSheet();
@@ -161,7 +151,7 @@ inline bool pickCoding(ui::CodingPopOverView* picker, const QString& name) {
         QTest::mouseClick(row, Qt::LeftButton);
         return true;
       }
-      rollWheel(sheet, inList.top() < 0 ? -10 : 10);
+      swipePixels(sheet, inList.top() < 0 ? -10 : 10);
     }
   }
   return false;

@@ -6,16 +6,19 @@
 #include <QHBoxLayout>
 #include <QTest>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include "kit/fonts.h"
 #include "kit/hover_button.h"
 #include "kit/named_image.h"
 #include "kit/spacer.h"
 #include "kit/wheel_monitor.h"
+#include "wheel_events.h"
 #include "widget_test_main.h"
 
 using namespace pontabo::ui;
+using pontabo::test::rollNotches;
+using pontabo::test::sendWheel;
+using pontabo::test::swipePixels;
 
 namespace {
 
@@ -151,36 +154,63 @@ class ControlsTest : public QObject {
 
     QList<double> deltas;
     {
-      WheelMonitor monitor([&](double dy) { deltas.append(dy); });
-      const auto roll = [&](QPoint pixels, QPoint angle) {
-        QWheelEvent event(QPointF(50, 50), window.mapToGlobal(QPointF(50, 50)), pixels, angle,
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(window.windowHandle(), &event);
-      };
-      roll({}, {0, -120});   // one notch towards the user
-      roll({}, {0, 240});    // two notches away
-      roll({0, -25}, {0, -120});  // a touchpad reports pixels
+      WheelMonitor monitor([] { return 492.0; }, [&](double dy) { deltas.append(dy); });
+      rollNotches(&window, 1);    // one notch towards the user
+      rollNotches(&window, -2);   // two notches away
+      sendWheel(&window, {0, -25}, {0, -120});  // a touchpad reports pixels, which win
 
       // Another window of the application (a sheet, a pop-over) is watched as well.
       QWidget other;
       other.resize(100, 100);
       other.show();
       QVERIFY(QTest::qWaitForWindowExposed(&other));
-      QWheelEvent overOther(QPointF(10, 10), other.mapToGlobal(QPointF(10, 10)), {}, {0, -120},
-                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-      QCoreApplication::sendEvent(other.windowHandle(), &overOther);
+      rollNotches(&other, 1);
       QCOMPARE(deltas.size(), 4);
       deltas.removeLast();
     }
-    const double lines = QApplication::wheelScrollLines();
-    QCOMPARE(deltas, (QList<double>{lines, -2 * lines, 25.0}));
+    QCOMPARE(deltas.size(), 3);
+    const double notch = 62.3223 / 4;  // a notch moves a list 492 points high 492^(2/3) points
+    QVERIFY2(qAbs(deltas[0] - notch) < 1e-3, qPrintable(QString::number(deltas[0])));
+    QVERIFY2(qAbs(deltas[1] + 2 * notch) < 1e-3, qPrintable(QString::number(deltas[1])));
+    QCOMPARE(deltas[2], 25.0);
     QCOMPARE(sink->received, 3);  // the view under the pointer still got them
 
     // Removed with the object.
-    QWheelEvent after(QPointF(50, 50), window.mapToGlobal(QPointF(50, 50)), {}, {0, 120},
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window.windowHandle(), &after);
+    rollNotches(&window, -1);
     QCOMPARE(deltas.size(), 3);
+  }
+
+  // A notch of a wheel without pixels moves a list V points high by V^(2/3) points, at least
+  // 40 and at most half the list; the list's height is asked at each event; a part of a notch
+  // moves that part; a touchpad's pixels move 4 × the pixels whatever the height.
+  void wheelNotchFollowsTheListsVisibleHeight_data() {
+    QTest::addColumn<double>("visibleHeight");
+    QTest::addColumn<double>("notchStep");
+    QTest::newRow("tiny: half the list") << 60.0 << 30.0;
+    QTest::newRow("short: at least 40") << 100.0 << 40.0;
+    QTest::newRow("the smallest resource list") << 492.0 << 62.3223;
+    QTest::newRow("tall") << 3000.0 << 208.0084;
+  }
+  void wheelNotchFollowsTheListsVisibleHeight() {
+    QFETCH(double, visibleHeight);
+    QFETCH(double, notchStep);
+    QWidget window;
+    window.resize(200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    double height = 10;
+    QList<double> moved;
+    WheelMonitor monitor([&] { return height; }, [&](double dy) { moved.append(4 * dy); });
+    height = visibleHeight;
+    rollNotches(&window, 1);
+    rollNotches(&window, -1);
+    rollNotches(&window, 0.25);  // a high-resolution wheel's quarter notch
+    swipePixels(&window, 7);
+    QCOMPARE(moved.size(), 4);
+    const QList<double> expected{notchStep, -notchStep, notchStep / 4, 28};
+    for (int i = 0; i < 4; ++i)
+      QVERIFY2(qAbs(moved[i] - expected[i]) < 1e-3,
+               qPrintable(QStringLiteral("%1: %2").arg(i).arg(moved[i])));
   }
 };
 

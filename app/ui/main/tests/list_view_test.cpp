@@ -9,12 +9,12 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "kit/sheet.h"
 #include "list_fixture.h"
 #include "main/custom_slider.h"
 #include "main/list_row.h"
+#include "wheel_events.h"
 #include "widget_test_main.h"
 #include "window_delegate.h"
 
@@ -22,18 +22,10 @@ using namespace pontabo;
 using namespace pontabo::ui;
 using pontabo::test::ListWindow;
 using pontabo::test::records;
+using pontabo::test::rollNotches;
+using pontabo::test::swipePixels;
 
 namespace {
-
-// One wheel event of the given scrollingDeltaY, sent to `window` as the platform would.
-void roll(QWidget& window, double scrollingDeltaY) {
-  const double angle = -scrollingDeltaY * 120.0 / QApplication::wheelScrollLines();
-  QVERIFY(angle == std::round(angle));
-  const QPointF at(window.width() / 2.0, window.height() / 2.0);
-  QWheelEvent event(at, window.mapToGlobal(at), {}, QPoint(0, int(angle)), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(window.windowHandle(), &event);
-}
 
 void drag(CustomSlider* slider, int dy) {
   const QPoint from = slider->thumbRect().center().toPoint();
@@ -156,14 +148,15 @@ class ListViewTest : public QObject {
     state->modelArray = records(9);
     QVERIFY(list()->wheelMonitorInstalled());
     const int firstRowAt = list()->rows().first()->y();
-    roll(shown->window, 2.5);
-    QCOMPARE(list()->scrollOffset.value(), -10.0);
-    QCOMPARE(list()->lastPosi.value(), -10.0 / list()->r());
-    QCOMPARE(list()->rows().first()->y(), firstRowAt - 10);
-    for (int i = 0; i < 20; ++i) roll(shown->window, 2.5);
+    // A touchpad's 5 pixels: scrollingDeltaY 5 moves the rows up by 20.
+    swipePixels(&shown->window, 5);
+    QCOMPARE(list()->scrollOffset.value(), -20.0);
+    QCOMPARE(list()->lastPosi.value(), -20.0 / list()->r());
+    QCOMPARE(list()->rows().first()->y(), firstRowAt - 20);
+    for (int i = 0; i < 20; ++i) swipePixels(&shown->window, 5);
     QCOMPARE(list()->scrollOffset.value(), -168.0);
-    roll(shown->window, -2.5);
-    QCOMPARE(list()->scrollOffset.value(), -158.0);
+    swipePixels(&shown->window, -5);
+    QCOMPARE(list()->scrollOffset.value(), -148.0);
 
     // Over an open sheet the wheel still scrolls the list.
     QProperty<bool> sheetShown{false};
@@ -171,17 +164,62 @@ class ListViewTest : public QObject {
     sheetShown = true;
     QVERIFY(presenter.sheet() != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(presenter.sheet()));
-    roll(*presenter.sheet(), -2.5);
-    QCOMPARE(list()->scrollOffset.value(), -148.0);
+    swipePixels(presenter.sheet(), -5);
+    QCOMPARE(list()->scrollOffset.value(), -128.0);
     sheetShown = false;
 
     // Off screen the list no longer listens.
     list()->hide();
     QVERIFY(!list()->wheelMonitorInstalled());
-    roll(shown->window, 2.5);
-    QCOMPARE(list()->scrollOffset.value(), -148.0);
+    swipePixels(&shown->window, 5);
+    QCOMPARE(list()->scrollOffset.value(), -128.0);
     list()->show();
     QVERIFY(list()->wheelMonitorInstalled());
+  }
+
+  // A notch of a mouse wheel (no pixels) moves the rows as far as the desktop's lists move,
+  // V^(2/3) points: at least 40 and at most half the visible height, the same on the list as
+  // over a sheet; a part of a notch moves that part, rolling away from the user moves the
+  // rows back down, and a touchpad's pixels move 4 × the pixels at any height.
+  void wheelNotchMovesTheRowsAsTheDesktopsListsDo_data() {
+    QTest::addColumn<int>("windowHeight");
+    QTest::addColumn<double>("notchStep");
+    QTest::newRow("the smallest window, V 492") << 620 << 62.322;
+    QTest::newRow("a tall window, V 1272") << 1400 << 117.397;
+  }
+  void wheelNotchMovesTheRowsAsTheDesktopsListsDo() {
+    QFETCH(int, windowHeight);
+    QFETCH(double, notchStep);
+    QVERIFY(shown->resizeTo(windowHeight));
+    state->modelArray = records(40);
+    const double V = list()->V();
+    const double top = list()->H();
+    list()->adjustScroll(-1e9);
+    const auto offset = [&] { return list()->scrollOffset.value(); };
+    const auto near = [](double a, double b) { return qAbs(a - b) < 0.01; };
+    QCOMPARE(offset(), top);
+    const int firstRowAt = list()->rows().first()->y();
+
+    rollNotches(&shown->window, 1);
+    const double moved = top - offset();
+    QVERIFY2(moved >= 40 && moved <= V / 2, qPrintable(QString::number(moved)));
+    QVERIFY2(near(moved, notchStep), qPrintable(QString::number(moved)));
+    QVERIFY(qAbs(firstRowAt - list()->rows().first()->y() - moved) <= 1);
+    QVERIFY(near(list()->lastPosi.value(), offset() / list()->r()));
+
+    rollNotches(&shown->window, 0.5);
+    QVERIFY2(near(top - offset(), 1.5 * notchStep), qPrintable(QString::number(offset())));
+    QProperty<bool> sheetShown{false};
+    SheetPresenter presenter(shown->host, &sheetShown, {360, 320}, [] { return nullptr; });
+    sheetShown = true;
+    QVERIFY(presenter.sheet() != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(presenter.sheet()));
+    rollNotches(presenter.sheet(), 1);
+    QVERIFY2(near(top - offset(), 2.5 * notchStep), qPrintable(QString::number(offset())));
+    rollNotches(&shown->window, -2.5);
+    QVERIFY2(near(offset(), top), qPrintable(QString::number(offset())));
+    swipePixels(&shown->window, 5);
+    QVERIFY2(near(offset(), top - 20), qPrintable(QString::number(offset())));
   }
 
   void thumbDragContinuesWhereTheThumbRests() {
@@ -190,17 +228,17 @@ class ListViewTest : public QObject {
     drag(list()->slider(), 50);
     QCOMPARE(list()->scrollOffset.value(), -50.0);
     QCOMPARE(list()->lastPosi.value(), -50.0);
-    roll(shown->window, 2.5);
-    QCOMPARE(list()->scrollOffset.value(), -60.0);
+    swipePixels(&shown->window, 5);
+    QCOMPARE(list()->scrollOffset.value(), -70.0);
     drag(list()->slider(), 20);  // from the thumb's current place, no jump
-    QCOMPARE(list()->scrollOffset.value(), -80.0);
+    QCOMPARE(list()->scrollOffset.value(), -90.0);
     drag(list()->slider(), 100);  // stops at -H
     QCOMPARE(list()->scrollOffset.value(), -122.0);
   }
 
   void deletingUntilTheRowsFitResetsTheOffset() {
     state->modelArray = records(7);  // H 76
-    for (int i = 0; i < 10; ++i) roll(shown->window, 2.5);
+    for (int i = 0; i < 2; ++i) rollNotches(&shown->window, 1);
     QCOMPARE(list()->scrollOffset.value(), -76.0);
     for (int deleted = 0; deleted < 2; ++deleted) {
       ListRow* row = list()->rows().last();
@@ -262,7 +300,7 @@ class ListViewTest : public QObject {
     QVERIFY(sheet != nullptr);
     ListRow* second = list()->rowOf(all[1].get());
     QPointer<ListRow> gone = second;
-    for (int i = 0; i < 40; ++i) roll(*sheet, 2.5);
+    for (int i = 0; i < 8; ++i) rollNotches(sheet, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(gone.isNull());
     QCOMPARE(list()->rowOf(all.first().get()), first);
