@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "console_output.h"
+#include "credential_store.h"
 #include "first_paint_report.h"
 #include "kit/localized.h"
 #include "main/color_from_hex.h"
@@ -15,6 +17,11 @@
 #include "pre_view_model.h"
 #include "single_instance.h"
 #include "termination_signals.h"
+
+namespace {
+// How long the end of the program waits for credential writes still in flight.
+constexpr std::chrono::seconds kCredentialWritesAtQuit{5};
+}  // namespace
 
 void PontaboApp::prepare(QApplication& application) {
   QGuiApplication::setDesktopFileName(QStringLiteral("pontabo"));
@@ -46,6 +53,11 @@ int PontaboApp::main(int argc, char** argv) {
   reportFirstPaint(window.get());
   window->show();
   const int status = QApplication::exec();
+
+  // A password committed just before quitting may still be on its way into the credential
+  // store; the window is hidden meanwhile, so nobody acts in it during the wait.
+  window->hide();
+  pontabo::CredentialStore::finishWrites(kCredentialWritesAtQuit);
 
   // The engine's stop runs on a thread that nobody waits for: the process ends here.
   std::fflush(stdout);

@@ -7,6 +7,8 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QTimer>
 #include <QList>
 #include <QMap>
 #include <utility>
@@ -24,6 +26,11 @@ Job* newJob(const QString& service, const QString& account) {
   return job;
 }
 
+// Writes and removals started and not yet answered, and the loop of the program's end that
+// waits for them; both touched on the application's thread only.
+int writesInFlight = 0;
+QEventLoop* finishingLoop = nullptr;
+
 // Starts the job; `finished` gets it when it ends, unless `context` is gone by then.
 template <typename Job, typename Finished>
 void startJob(Job* job, QObject* context, Finished finished) {
@@ -31,6 +38,16 @@ void startJob(Job* job, QObject* context, Finished finished) {
   QObject::connect(job, &QKeychain::Job::finished, context,
                    [job, finished = std::move(finished)] { finished(*job); });
   job->start();
+}
+
+// A write or removal: counted in flight until the store answers, whoever asked for it.
+template <typename Job, typename Finished>
+void startWriteJob(Job* job, QObject* context, Finished finished) {
+  ++writesInFlight;
+  QObject::connect(job, &QKeychain::Job::finished, job, [] {
+    if (--writesInFlight == 0 && finishingLoop != nullptr) finishingLoop->quit();
+  });
+  startJob(job, context, std::move(finished));
 }
 
 // Whether a SearchItems reply says that the store holds no such item. It lists the unlocked
@@ -96,16 +113,29 @@ void CredentialStore::write(const QString& account, const QString& text, QObject
                             WriteDone done) {
   auto* job = newJob<QKeychain::WritePasswordJob>(service_, account);
   job->setTextData(text);
-  startJob(job, context, [done = std::move(done)](const QKeychain::WritePasswordJob& finished) {
-    done(finished.error() == QKeychain::NoError);
-  });
+  startWriteJob(job, context,
+                [done = std::move(done)](const QKeychain::WritePasswordJob& finished) {
+                  done(finished.error() == QKeychain::NoError);
+                });
 }
 
 void CredentialStore::remove(const QString& account, QObject* context, WriteDone done) {
   auto* job = newJob<QKeychain::DeletePasswordJob>(service_, account);
-  startJob(job, context, [done = std::move(done)](const QKeychain::DeletePasswordJob& finished) {
-    done(finished.error() == QKeychain::NoError || finished.error() == QKeychain::EntryNotFound);
-  });
+  startWriteJob(job, context,
+                [done = std::move(done)](const QKeychain::DeletePasswordJob& finished) {
+                  done(finished.error() == QKeychain::NoError ||
+                       finished.error() == QKeychain::EntryNotFound);
+                });
+}
+
+bool CredentialStore::finishWrites(std::chrono::milliseconds limit) {
+  if (writesInFlight == 0) return true;
+  QEventLoop loop;
+  finishingLoop = &loop;
+  QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+  loop.exec();
+  finishingLoop = nullptr;
+  return writesInFlight == 0;
 }
 
 }  // namespace pontabo

@@ -12,6 +12,7 @@
 // QCoreApplication, which must exist.
 
 #include <QString>
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -41,6 +42,12 @@ class CredentialStore {
   void write(const QString& account, const QString& text, QObject* context, WriteDone done);
   // Deletes the item.
   void remove(const QString& account, QObject* context, WriteDone done);
+
+  // For the program's end only, once its event loop has returned (never while an event is
+  // being handled): lets the writes and removals still in flight finish, waiting at most
+  // `limit`, so a password committed just before quitting is not lost with the process.
+  // true: none is left.
+  static bool finishWrites(std::chrono::milliseconds limit);
 
  private:
   QString service_;

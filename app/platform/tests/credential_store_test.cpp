@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -106,6 +108,21 @@ class CredentialStoreTest : public QObject {
     QTest::qWait(300);
     QVERIFY(!goneAnswered);
     QVERIFY(removeItem(QStringLiteral("Pontabo_Other")));
+  }
+
+  // The program's end lets a write still on its way finish, whoever asked for it, and gives
+  // up after its limit when the store never answers.
+  void programsEndLetsWritesInFlightFinish() {
+    QVERIFY(CredentialStore::finishWrites(std::chrono::milliseconds(0)));  // nothing in flight
+    pontabo::test::PausedSecretService daemon;
+    QVERIFY(daemon.pause());
+    auto asker = std::make_unique<QObject>();
+    CredentialStore().write(kAccount, QStringLiteral("late7"), asker.get(), [](bool) {});
+    asker.reset();  // nobody waits for the answer any more
+    QVERIFY(!CredentialStore::finishWrites(std::chrono::milliseconds(300)));
+    QTimer::singleShot(300, [&daemon] { daemon.resume(); });
+    QVERIFY(CredentialStore::finishWrites(std::chrono::seconds(30)));
+    QCOMPARE(readItem(kAccount).text, QStringLiteral("late7"));
   }
 
   // No plaintext fallback: the password is in no file under the settings or home directory.
