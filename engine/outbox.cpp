@@ -7,6 +7,7 @@
 
 #include "chunk_file_data.h"
 #include "chunk_pool.h"
+#include "platform/page_cache.h"
 #include "thread_protocol.h"
 
 namespace pontabo {
@@ -21,6 +22,8 @@ void Outbox::clear() {
   for (size_t i = next_; i < messages_.size(); ++i) {
     if (messages_[i].chunk != nullptr) written_.push_back(messages_[i].chunk);
   }
+  for (const OutgoingMessage& message : uncached_) written_.push_back(message.chunk);
+  uncached_.clear();
   messages_.clear();
   next_ = 0;
   done_ = 0;
@@ -57,6 +60,17 @@ ssize_t Outbox::writeSome() {
   return ::send(fd_, zeros.data(), std::min(remaining, zeros.size()), MSG_NOSIGNAL);
 }
 
+namespace {
+
+bool pagesHaveGone(const OutgoingMessage& message) {
+  const Chunk* chunk = message.chunk;
+  return chunk != nullptr && chunk->file != nullptr && chunk->pagesCounted &&
+         platform::rangeUncached(chunk->file->fd(), chunk->offset,
+                                 static_cast<size_t>(chunk->count));
+}
+
+}  // namespace
+
 void Outbox::finishMessage() {
   OutgoingMessage& message = messages_[next_];
   if (message.chunk != nullptr) written_.push_back(message.chunk);
@@ -74,6 +88,12 @@ Written Outbox::write(const ThreadFlag* stop) {
     if (stopRequested(stop)) {
       result = Written::Full;
       break;
+    }
+    if (done_ == 0 && pagesHaveGone(messages_[next_])) {
+      uncached_.push_back(std::move(messages_[next_]));
+      messages_[next_] = OutgoingMessage{};
+      ++next_;
+      continue;
     }
     const ssize_t n = writeSome();
     if (n >= 0) {

@@ -18,10 +18,13 @@
 namespace pontabo {
 
 // One whole message: bytes of its own (a catalogue, the banned notice, open-failure
-// messages), or, with `chunk` set, that chunk's FileData message.
+// messages), or, with `chunk` set, that chunk's FileData message for the transfer `transferId`
+// as it was after `openRequests` OpenFile requests.
 struct OutgoingMessage {
   std::vector<uint8_t> bytes;
   Chunk* chunk = nullptr;
+  uint64_t transferId = 0;
+  uint64_t openRequests = 0;
 };
 
 enum class Written {
@@ -44,8 +47,13 @@ class Outbox {
   bool empty() const { return next_ == messages_.size(); }
   void add(OutgoingMessage message) { messages_.push_back(std::move(message)); }
 
-  // Writes what the socket takes, message after message, without blocking.
+  // Writes what the socket takes, message after message, without blocking. A chunk whose
+  // data refers to its file is begun only while all of its pages are in the page cache, so
+  // that the sender never waits for a disk or a network file system: one whose pages have
+  // gone since the reader looked is set aside (uncached()) and the next message goes on.
   Written write(const ThreadFlag* stop);
+  // The chunk messages set aside since the last call; the caller gives their chunks back.
+  std::vector<OutgoingMessage>& uncached() { return uncached_; }
   // Drops every message and gives their chunks back to the pool.
   void clear();
 
@@ -62,6 +70,7 @@ class Outbox {
   // The file of the first message's chunk ended before its range: zeros stand in for the rest.
   bool fileEnded_ = false;
   std::vector<Chunk*> written_;  // chunks written whole, given back once per write
+  std::vector<OutgoingMessage> uncached_;
   // Since the socket was found full with nothing written since.
   std::optional<QueueProgress> blocked_;
 };

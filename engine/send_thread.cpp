@@ -94,7 +94,7 @@ bool takeMessage(Transfer* transfer, OutgoingMessage& message, const ThreadFlag*
     if (chunk == nullptr) continue;
     if (chunk->offset >= transfer->sendPos && chunk->offset < transfer->windowEnd) {
       transfer->sendPos = chunk->offset + chunk->count;
-      message = OutgoingMessage{{}, chunk};
+      message = OutgoingMessage{{}, chunk, transfer->id, transfer->openRequests};
       return true;
     }
     ChunkPool::put(chunk);
@@ -241,6 +241,33 @@ bool viewDevice(size_t index, DeviceView& view) EXCLUDES(devicesMutex) {
   return true;
 }
 
+// A chunk whose pages left the page cache while it waited is not read by the sender: its
+// transfer goes back to the chunk's offset as a seek would, and the reader reads the range
+// again (or, should the file fail to give it, queues nothing, as for any read). Only while
+// the transfer is where the chunk left it: a seek, close or new open since has dropped it.
+void readAgain(Device* device, std::vector<OutgoingMessage>& uncached) EXCLUDES(devicesMutex) {
+  std::vector<Chunk*> chunks;
+  {
+    MutexLock lock(devicesMutex);
+    for (const OutgoingMessage& message : uncached) {
+      chunks.push_back(message.chunk);
+      const auto found = device->transfersById.find(message.transferId);
+      if (found == device->transfersById.end()) continue;
+      Transfer* transfer = found->second;
+      const Chunk& chunk = *message.chunk;
+      MutexLock transferLock(transfer->mutex);
+      if (transfer->state == kTransferStreaming && transfer->seekPending == 0 &&
+          transfer->openRequests == message.openRequests &&
+          transfer->sendPos == chunk.offset + chunk.count) {
+        transfer->sendPos = chunk.offset;
+        transfer->seekPending = 1;
+      }
+    }
+  }
+  uncached.clear();
+  ChunkPool::putAll(chunks);
+}
+
 // Goes on with the device's outbox, or fills it first when it is empty. What was left for a
 // connection that has ended since goes back, so that a new one begins with a whole message.
 void serveDevice(const DeviceView& view, const fd_set& ready, Outboxes& outboxes,
@@ -253,7 +280,9 @@ void serveDevice(const DeviceView& view, const fd_set& ready, Outboxes& outboxes
   Outbox& outbox = outboxes[view.device];
   if (!outbox.isFor(view.serial, view.fd)) outbox.claim(view.serial, view.fd);
   if (outbox.empty()) takeNext(view, outbox, stop);
-  if (outbox.write(stop) == Written::Failed) {
+  const Written written = outbox.write(stop);
+  if (!outbox.uncached().empty()) readAgain(view.device, outbox.uncached());
+  if (written == Written::Failed) {
     outbox.clear();
     dropConnection(view.device, view.fd);
   }
