@@ -161,21 +161,6 @@ void takeNext(const DeviceView& view, Outbox& outbox, const ThreadFlag* stop)
   if (!took) waitForChunkQueuedAfter(queuedBefore, kChunkWaitMs);
 }
 
-// The write set of every connected device whose descriptor fits it; -1 when there is none.
-int buildWriteSet(fd_set& set) EXCLUDES(devicesMutex) {
-  FD_ZERO(&set);
-  int highest = -1;
-  MutexLock lock(devicesMutex);
-  senderPassBegins();  // the sockets listed now stay open until the next pass begins
-  for (const Device* device : *devices) {
-    const int fd = device->socket;
-    if (fd < 0 || fd >= FD_SETSIZE) continue;
-    FD_SET(fd, &set);
-    if (fd > highest) highest = fd;
-  }
-  return highest;
-}
-
 // The sender's own watch of the connected devices whose socket select did not find writable.
 // A peer that takes nothing is dropped whether or not a message to it is under way: one that
 // filled between two messages is never written to again, so no write would ever notice it. A
@@ -204,6 +189,37 @@ void forgetUnlisted(Map& map) REQUIRES(devicesMutex) {
   }
 }
 
+// What was left for a connection that has ended goes back, so that a new one begins with a
+// whole message. Under the same lock as the pass's beginning: the socket an outbox serves is
+// held from the pass that claimed it (retired_sockets.h) until here, so its number cannot
+// have been given to a new connection meanwhile.
+void forgetEndedConnections(Outboxes& outboxes) REQUIRES(devicesMutex) {
+  if (outboxes.empty()) return;
+  for (Device* device : *devices) {
+    const auto found = outboxes.find(device);
+    if (found != outboxes.end() && !found->second.isFor(device->serial, device->socket)) {
+      outboxes.erase(found);
+    }
+  }
+  forgetUnlisted(outboxes);
+}
+
+// The write set of every connected device whose descriptor fits it; -1 when there is none.
+int buildWriteSet(fd_set& set, SenderState& state) EXCLUDES(devicesMutex) {
+  FD_ZERO(&set);
+  int highest = -1;
+  MutexLock lock(devicesMutex);
+  senderPassBegins();  // the sockets listed now stay open until the next pass begins
+  forgetEndedConnections(state.outboxes);
+  for (const Device* device : *devices) {
+    const int fd = device->socket;
+    if (fd < 0 || fd >= FD_SETSIZE) continue;
+    FD_SET(fd, &set);
+    if (fd > highest) highest = fd;
+  }
+  return highest;
+}
+
 void dropStalledPeers(const fd_set& writable, SenderState& state) EXCLUDES(devicesMutex) {
   UnwritableDevices& unwritable = state.unwritable;
   MutexLock lock(devicesMutex);
@@ -223,7 +239,6 @@ void dropStalledPeers(const fd_set& writable, SenderState& state) EXCLUDES(devic
     }
   }
   forgetUnlisted(unwritable);
-  forgetUnlisted(state.outboxes);
 }
 
 // The device at `index`, pinned; false past the end.
@@ -268,14 +283,9 @@ void readAgain(Device* device, std::vector<OutgoingMessage>& uncached) EXCLUDES(
   ChunkPool::putAll(chunks);
 }
 
-// Goes on with the device's outbox, or fills it first when it is empty. What was left for a
-// connection that has ended since goes back, so that a new one begins with a whole message.
+// Goes on with the device's outbox, or fills it first when it is empty.
 void serveDevice(const DeviceView& view, const fd_set& ready, Outboxes& outboxes,
                  const ThreadFlag* stop) {
-  const auto found = outboxes.find(view.device);
-  if (found != outboxes.end() && !found->second.isFor(view.serial, view.fd)) {
-    outboxes.erase(found);
-  }
   if (view.fd < 0 || view.fd >= FD_SETSIZE || !FD_ISSET(view.fd, &ready)) return;
   Outbox& outbox = outboxes[view.device];
   if (!outbox.isFor(view.serial, view.fd)) outbox.claim(view.serial, view.fd);
@@ -290,7 +300,7 @@ void serveDevice(const DeviceView& view, const fd_set& ready, Outboxes& outboxes
 
 void sendPass(const ThreadFlag* stop, SenderState& state) {
   fd_set ready;
-  const int highest = buildWriteSet(ready);
+  const int highest = buildWriteSet(ready, state);
   if (highest < 0) {
     state.unwritable.clear();
     state.outboxes.clear();

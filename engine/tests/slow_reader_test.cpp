@@ -3,6 +3,7 @@
 // as without it, connections that come and go meanwhile are closed, and what the slow
 // headset receives, written to it a little at a time, is still whole frames in order.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -170,6 +171,53 @@ TEST_F(SlowReaderTest, MessagesWrittenInPiecesArriveWholeAndInOrder) {
   }
   EXPECT_TRUE(catalogueSeen);
   EXPECT_TRUE(headset->quietFor(300));
+}
+
+// A connection that ends in the middle of a message leaves nothing of it for the device's
+// next connection, even when that one gets the same descriptor number while the sender finds
+// no socket writable (the slow reader's is full): it begins with a whole catalogue.
+TEST_F(SlowReaderTest, ConnectionThatEndsMidMessageLeavesNothingForTheNextOne) {
+  const int32_t film = folder_.addFile("film.mkv", 3 * kMiB);
+  std::unique_ptr<test::MeteredReader> slow = startSlowReader();
+  test::SteadyReading reading(*slow, 16 * 1024);
+  ASSERT_TRUE(test::waitUntil([&] { return reading.bytesRead() > 0; }, 10000));
+  std::this_thread::sleep_for(milliseconds(500));
+  // A frame with the wrong magic: the engine drops the connection that sends it.
+  const std::vector<uint8_t> broken = {1, 2, 3, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  constexpr int kNumber = 900;  // both connections' descriptor
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto numberFree = [] { return ::fcntl(kNumber, F_GETFD) == -1; };
+    ASSERT_TRUE(test::waitUntil(numberFree, 10000));  // the last round's connection is closed
+    auto first = std::make_unique<test::TestHeadset>(listener_, 16 * 1024, kNumber);
+    first->hello("again");
+    ASSERT_TRUE(first->readFrame(test::kSessionWaitMs));  // the catalogue
+    {
+      MutexLock lock(devicesMutex);
+      const Device* device = findDevice("again");
+      ASSERT_NE(device, nullptr);
+      ASSERT_EQ(device->socket, kNumber);
+      const int small = 16 * 1024;
+      ::setsockopt(kNumber, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    }
+    first->send(test::openFileRequest(1, film, 0));
+    std::this_thread::sleep_for(milliseconds(300));  // the first chunk is under way, unread
+    first->send(broken);
+    ASSERT_TRUE(test::waitUntil([] { return isDeviceDisconnected("again"); }, 10000));
+    first.reset();
+    ASSERT_TRUE(test::waitUntil(numberFree, 10000));
+
+    test::TestHeadset second(listener_, 0, kNumber);
+    second.hello("again");
+    const std::optional<test::Frame> frame = second.readFrame(test::kSessionWaitMs);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, kMessageCatalogue);
+    EXPECT_EQ(frame->body, (std::vector<uint8_t>{1, 2, 3}));
+    MutexLock lock(devicesMutex);
+    const Device* device = findDevice("again");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->socket, kNumber);
+  }
 }
 
 }  // namespace
