@@ -51,6 +51,19 @@ class UncachedChunksTest : public test::SessionFixture {
     return gone;
   }
 
+  // The chunks waiting in the queues of the headset's transfers.
+  static size_t queuedFor(const std::string& guid) {
+    MutexLock lock(devicesMutex);
+    const Device* device = findDevice(guid);
+    size_t queued = 0;
+    for (Transfer* transfer : device == nullptr ? std::vector<Transfer*>{} : device->transfers) {
+      if (transfer == nullptr) continue;
+      MutexLock transferLock(transfer->mutex);
+      queued += transfer->queue.size();
+    }
+    return queued;
+  }
+
   std::unique_ptr<test::OneFileSystem> remote_;
   int32_t film_ = 0;
 };
@@ -75,12 +88,9 @@ TEST_F(UncachedChunksTest, PagesGoneWhileQueuedAreReadAgainByTheReader) {
       ASSERT_NE(device, nullptr);
       ::setsockopt(device->socket, SOL_SOCKET, SO_SNDBUF, &kSmallBuffer, sizeof kSmallBuffer);
     }
-    ASSERT_TRUE(evictFrom(0));  // read from the file system again, whatever came before
-    const int64_t readBefore = remote_->bytesRead();
     headset->send(test::openFileRequest(++id, film_, 0));
-    ASSERT_TRUE(test::waitUntil([&] { return remote_->bytesRead() - readBefore >= kFilm; },
-                                kSessionWaitMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all of it queued
+    const size_t waiting = static_cast<size_t>(kFilm / kMiB) - 1;
+    ASSERT_TRUE(test::waitUntil([&] { return queuedFor(guid) == waiting; }, kSessionWaitMs));
 
     if (c.hang) {
       remote_->holdReads(true);

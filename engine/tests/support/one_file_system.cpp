@@ -108,7 +108,6 @@ void OneFileSystem::read(uint64_t unique, int64_t offset, uint32_t size) {
   const int64_t count = std::max<int64_t>(0, std::min<int64_t>(size, size_ - offset));
   std::vector<uint8_t> bytes(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) bytes[static_cast<size_t>(i)] = patternByte(offset + i);
-  bytesRead_ += count;
   reply(unique, 0, bytes.data(), bytes.size());
 }
 

@@ -31,8 +31,6 @@ class OneFileSystem {
   // From now on reads fail with EIO, or (with holdReads) get no answer until it is lifted.
   void failReads(bool on) { failing_ = on; }
   void holdReads(bool on);
-  // Bytes of the file read so far.
-  int64_t bytesRead() const { return bytesRead_; }
 
  private:
   void serve();
@@ -48,7 +46,6 @@ class OneFileSystem {
   bool serving_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<bool> failing_{false};
-  std::atomic<int64_t> bytesRead_{0};
   std::mutex heldMutex_;
   bool holding_ = false;  // guarded by heldMutex_
   std::vector<std::vector<uint8_t>> held_;  // read requests not answered yet; heldMutex_
