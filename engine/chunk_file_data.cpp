@@ -75,11 +75,16 @@ size_t loadChunkData(Transfer& transfer, Chunk& chunk) {
   const int fd = ::fileno(transfer.file);
   const int64_t offset = transfer.readPos;
   chunk.file.reset();
+  chunk.pagesCounted = false;
   ssize_t n = -1;
   const auto start = std::chrono::steady_clock::now();
   if (transfer.sharedFile != nullptr) {
     n = cachedRangeBytes(fd, offset, kSize);
-    if (n < 0) n = cacheRange(fd, offset, kSize);
+    chunk.pagesCounted = n > 0;
+    if (n < 0) {
+      n = cacheRange(fd, offset, kSize);
+      chunk.pagesCounted = n > 0 && platform::rangeCached(fd, offset, static_cast<size_t>(n));
+    }
   }
   if (n > 0) {
     chunk.file = transfer.sharedFile;

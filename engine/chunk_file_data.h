@@ -6,7 +6,10 @@
 // then passes those pages to the socket directly (sendfile). From the page cache to the socket
 // the bytes are copied nowhere in the engine, and a headset receives the same FileData
 // messages as when the chunk held a copy. Where the file system cannot pass pages on, the
-// bytes are read into the chunk as before.
+// bytes are read into the chunk as before. Pages may leave the cache while a chunk waits in
+// its queue: the sender then gives the range back to the reader rather than read the file
+// itself (outbox.h), so that only the reader ever waits for a disk or a network file system,
+// and a read error only ever means that nothing is queued.
 
 #include <sys/types.h>
 

@@ -93,6 +93,10 @@ struct Chunk {
   int32_t total = 0;   // bytes to send: 36 + count
   uint64_t owner = 0;  // serial of the device it was taken for, 0 for none (chunk_pool.h)
   std::shared_ptr<const SharedFile> file;
+  // The reader saw every page of the file's range counted in the page cache, so the sender
+  // can tell whether they are still there (a hole of a sparse file on a memory file system
+  // is never counted, and needs no reading either).
+  bool pagesCounted = false;
 };
 
 // At most this many chunks (1 MiB each) exist at once, so that headsets which widen their

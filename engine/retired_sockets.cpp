@@ -3,38 +3,46 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <vector>
 
+#include "engine_state.h"
 #include "immortal.h"
 
 namespace pontabo {
 
 namespace {
 
-struct RetiredSocket {
-  int fd = -1;
-  // The passes that had begun when it was retired: a thread in one of them may hold it.
-  uint64_t senderPass = 0;
-  uint64_t receiverPass = 0;
-};
+using Sockets = std::vector<int>;
 
-Immortal<std::vector<RetiredSocket>> retired GUARDED_BY(devicesMutex);
-uint64_t senderPasses GUARDED_BY(devicesMutex) = 0;
-uint64_t receiverPasses GUARDED_BY(devicesMutex) = 0;
+// Retired descriptors that a thread still holds, and the sockets each thread holds.
+Immortal<Sockets> retired GUARDED_BY(devicesMutex);
+Immortal<Sockets> heldBySender GUARDED_BY(devicesMutex);
+Immortal<Sockets> heldByReceiver GUARDED_BY(devicesMutex);
 
-bool isUnused(const RetiredSocket& r) REQUIRES(devicesMutex) {
-  return senderPasses > r.senderPass && receiverPasses > r.receiverPass;
+bool holds(const Sockets& held, int fd) {
+  return std::find(held.begin(), held.end(), fd) != held.end();
 }
 
-void closeUnused() REQUIRES(devicesMutex) {
+bool isHeld(int fd) REQUIRES(devicesMutex) {
+  return holds(*heldBySender, fd) || holds(*heldByReceiver, fd);
+}
+
+// A thread's new pass: the sockets listed now. A retired one is open until no thread holds
+// it, so a number held is never another connection's.
+void passBegins(Sockets& held) REQUIRES(devicesMutex) {
+  held.clear();
+  for (const Device* device : *devices) {
+    if (device->socket >= 0) held.push_back(device->socket);
+  }
   auto& list = *retired;
+  if (list.empty()) return;
   size_t kept = 0;
-  for (const RetiredSocket& r : list) {
-    if (isUnused(r)) {
-      ::close(r.fd);
+  for (const int fd : list) {
+    if (isHeld(fd)) {
+      list[kept++] = fd;
     } else {
-      list[kept++] = r;
+      ::close(fd);
     }
   }
   list.resize(kept);
@@ -45,22 +53,22 @@ void closeUnused() REQUIRES(devicesMutex) {
 void retireSocket(int fd) {
   if (fd < 0) return;
   ::shutdown(fd, SHUT_RDWR);
-  retired->push_back(RetiredSocket{fd, senderPasses, receiverPasses});
+  if (isHeld(fd)) {
+    retired->push_back(fd);
+  } else {
+    ::close(fd);
+  }
 }
 
-void senderPassBegins() {
-  ++senderPasses;
-  if (!retired->empty()) closeUnused();
-}
+void senderPassBegins() { passBegins(*heldBySender); }
 
-void receiverPassBegins() {
-  ++receiverPasses;
-  if (!retired->empty()) closeUnused();
-}
+void receiverPassBegins() { passBegins(*heldByReceiver); }
 
 void closeAllRetiredSockets() {
-  for (const RetiredSocket& r : *retired) ::close(r.fd);
+  for (const int fd : *retired) ::close(fd);
   retired->clear();
+  heldBySender->clear();
+  heldByReceiver->clear();
 }
 
 }  // namespace pontabo

@@ -27,18 +27,25 @@ struct CacheStat {
   uint64_t recentlyEvicted;
 };
 
-}  // namespace
-
-bool rangeCached(int fd, int64_t offset, size_t size) {
+// 1 when every page of the range is cached, 0 when one is not, -1 when the kernel cannot tell.
+int countCached(int fd, int64_t offset, size_t size) {
   static const auto pageSize = static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
-  if (pageSize <= 0 || fd < 0 || offset < 0 || size == 0) return false;
+  if (pageSize <= 0 || fd < 0 || offset < 0 || size == 0) return -1;
   // Counting looks the pages up and neither reads, touches nor maps them.
   const int64_t first = offset / pageSize;
   const int64_t last = (offset + static_cast<int64_t>(size) - 1) / pageSize;
   CacheStatRange range{static_cast<uint64_t>(offset), static_cast<uint64_t>(size)};
   CacheStat stat{};
-  if (::syscall(SYS_cachestat, fd, &range, &stat, 0) != 0) return false;
-  return stat.cached >= static_cast<uint64_t>(last - first + 1);
+  if (::syscall(SYS_cachestat, fd, &range, &stat, 0) != 0) return -1;
+  return stat.cached >= static_cast<uint64_t>(last - first + 1) ? 1 : 0;
+}
+
+}  // namespace
+
+bool rangeCached(int fd, int64_t offset, size_t size) { return countCached(fd, offset, size) == 1; }
+
+bool rangeUncached(int fd, int64_t offset, size_t size) {
+  return countCached(fd, offset, size) == 0;
 }
 
 }  // namespace pontabo::platform

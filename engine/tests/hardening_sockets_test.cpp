@@ -20,6 +20,7 @@
 #include "connection_limits.h"
 #include "device_registry.h"
 #include "engine.h"
+#include "support/metered_reader.h"
 #include "support/netns.h"
 #include "support/test_headset.h"
 
@@ -145,54 +146,6 @@ TEST_F(HardeningSocketsTest, ConnectionThatNeverSaidHelloGetsNoBytesWhileNumbers
   }
 }
 
-// A headset that reads at a fixed rate, whatever the engine sends.
-class MeteredReader {
- public:
-  MeteredReader(test::SessionListener& listener, const std::string& guid)
-      : fd_(test::headsetSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    const int small = 64 * 1024;  // the engine's side fills up soon
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in engine{};
-    engine.sin_family = AF_INET;
-    engine.sin_port = htons(listener.port());
-    inet_pton(AF_INET, test::kEngineAddress, &engine.sin_addr);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&engine), sizeof engine) != 0) {
-      ADD_FAILURE() << "connect";
-    }
-    listener.acceptPending();
-    send(test::helloBytes(guid, "Quest"));
-  }
-  ~MeteredReader() { ::close(fd_); }
-  MeteredReader(const MeteredReader&) = delete;
-  MeteredReader& operator=(const MeteredReader&) = delete;
-
-  void send(const std::vector<uint8_t>& bytes) {
-    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Reads `bytesPerSecond` for `ms`, in steps of 10 ms; the bytes read.
-  int64_t readFor(int64_t bytesPerSecond, int ms) {
-    std::vector<uint8_t> buffer(65536);
-    int64_t total = 0;
-    const auto from = steady_clock::now();
-    for (int step = 1; steady_clock::now() - from < milliseconds(ms); ++step) {
-      const int64_t due = bytesPerSecond * step / 100;
-      while (total < due) {
-        const auto want = static_cast<size_t>(std::min<int64_t>(due - total, 65536));
-        const ssize_t n = ::recv(fd_, buffer.data(), want, MSG_DONTWAIT);
-        if (n <= 0) break;
-        total += n;
-      }
-      std::this_thread::sleep_until(from + milliseconds(10 * step));
-    }
-    return total;
-  }
-
- private:
-  int fd_;
-};
-
 // The reader's small receive buffer lets the engine's side fill up at once; it then holds more
 // than a slow reader takes in the 2 s after which a peer that takes nothing is given up.
 struct RateCase {
@@ -213,7 +166,7 @@ TEST_F(HardeningSocketsTest, SlowReadersStayConnectedAndOneThatTakesNothingIsDro
   for (const RateCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string guid = std::string("reader ") + c.name;
-    MeteredReader reader(listener_, guid);
+    test::MeteredReader reader(listener_, guid);
     ASSERT_TRUE(connected(guid));
     reader.send(test::openFileRequest(1, film, 1));
     reader.send(test::updateWindowRequest(1, 0, 0, 200 * kMiB));

@@ -158,9 +158,10 @@ class SharedFolder {
   // A subdirectory; returns its path id (directories are never listed as files).
   int32_t addDirectory(const std::string& name);
   std::string pathOf(const std::string& name) const { return path_ + "/" + name; }
+  // Lists a file that the test made below the folder itself; returns its path id.
+  int32_t list(const std::string& name);
 
  private:
-  int32_t list(const std::string& name);
 
   std::string path_;
   uint32_t resourceId_ = 0;
