@@ -3,6 +3,7 @@
 // and the list shows what the engine knows of them; the switches ban and admit them through
 // the bridge. One process per scenario: the engine's device registry lives as long as it.
 
+#include <QApplication>
 #include <QLabel>
 
 #include "CppWrapper.h"
@@ -178,6 +179,59 @@ class DeviceListTest : public QObject {
     QTRY_VERIFY(visibleRow(0) &&
                 visibleRow(0)->switchButton()->shownImage() == QStringLiteral("on"));
     QCOMPARE(devices()->deviceArray.value().size(), 1);
+  }
+
+  // DEVICES opened with Space; the switches reached and pressed with keys alone.
+  void switchesFromTheKeyboard() {
+    auto first = greetedHeadset("guid-one", "Living room");
+    auto second = greetedHeadset("guid-two", "Bedroom");
+    QVERIFY(first && second);
+    const QStringList guids = CppWrapper().GetAllDeviceGuid();
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused);
+      QTest::keyClick(focused, k, modifiers);
+    };
+    const auto switchOf = [&](int index) -> QWidget* {
+      return visibleRow(index) ? visibleRow(index)->switchButton() : nullptr;
+    };
+    devices()->button()->setFocus();
+    QTRY_VERIFY(devices()->button()->hasFocus());
+    key(Qt::Key_Space);
+    QVERIFY(popOver());
+    QVERIFY(QTest::qWaitForWindowActive(popOver()));
+    QCOMPARE(rowNames().size(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), switchOf(0));
+    QCOMPARE(popOver()->markedItem(), switchOf(0));
+    key(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), switchOf(1));
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), switchOf(0));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), switchOf(1));
+    QCOMPARE(popOver()->markedItem(), switchOf(1));
+
+    // Space bans the second headset; the focus stays on its row's new switch.
+    key(Qt::Key_Space);
+    QVERIFY(CppWrapper().IsBanned(guids.at(1)));
+    QVERIFY(!CppWrapper().IsBanned(guids.at(0)));
+    QVERIFY(receivesBannedNotice(guids.at(1) == QLatin1String("guid-two") ? *second : *first));
+    QTRY_VERIFY(switchOf(1) && visibleRow(1)->switchButton()->shownImage() == QLatin1String("off"));
+    QTRY_COMPARE(QApplication::focusWidget(), switchOf(1));
+    QCOMPARE(popOver()->markedItem(), switchOf(1));
+    // Return admits it again; Up then goes to the first row, which was not made again.
+    key(Qt::Key_Return);
+    QVERIFY(!CppWrapper().IsBanned(guids.at(1)));
+    QTRY_VERIFY(switchOf(1) && visibleRow(1)->switchButton()->shownImage() == QLatin1String("on"));
+    QTRY_COMPARE(QApplication::focusWidget(), switchOf(1));
+    key(Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), switchOf(0));
+
+    // Escape closes it and gives the focus back to DEVICES.
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!popOver());
+    QVERIFY(!devices()->showingPopupA.value());
+    QTRY_COMPARE(QApplication::focusWidget(), devices()->button());
   }
 
   // Not a check: the pop-over with two headsets, one of them banned, to look at.
