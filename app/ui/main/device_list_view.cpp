@@ -208,7 +208,8 @@ deviceListRow::deviceListRow(DeviceModelPtr given_deviceModel,
   switch_->setAccessibleDescription(this->deviceModel->deviceName);
   layout->addWidget(switch_);
   addSpacer(*layout, 15);
-  connect(switch_, &QAbstractButton::clicked, this, &deviceListRow::toggle);
+  // Toggled, not clicked: assistive technologies' toggle action switches it without a click.
+  connect(switch_, &QAbstractButton::toggled, this, &deviceListRow::toggle);
 }
 
 void deviceListRow::toggle() {

@@ -495,7 +495,7 @@ class ContentViewTest : public QObject {
       PopOver* popOver = openPopOver();
       QVERIFY(popOver);
       QVERIFY(QTest::qWaitForWindowActive(popOver));
-      QTRY_VERIFY(QApplication::focusWidget() && popOver->isAncestorOf(QApplication::focusWidget()));
+      QTRY_VERIFY(popOver->isAncestorOf(QApplication::focusWidget()));
       // The main window stays active with it (its window buttons keep their colours).
       auto* closeButton = w->find<QWidget>(QStringLiteral("WindowButtonClose"));
       QVERIFY(closeButton);

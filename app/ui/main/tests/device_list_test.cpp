@@ -3,8 +3,10 @@
 // and the list shows what the engine knows of them; the switches ban and admit them through
 // the bridge. One process per scenario: the engine's device registry lives as long as it.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <algorithm>
 
 #include "CppWrapper.h"
 #include "captured_stdout.h"
@@ -86,11 +88,14 @@ class DeviceListTest : public QObject {
     }
     return names;
   }
+  // The index-th row from the top (a row made again for a switched entry is the last child).
   deviceListRow* visibleRow(int index) const {
     QList<deviceListRow*> shown;
     for (auto* row : rows()) {
       if (row->isVisible()) shown.append(row);
     }
+    std::sort(shown.begin(), shown.end(),
+              [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
     return index < shown.size() ? shown.at(index) : nullptr;
   }
   QSize contentSize() const { return popOver()->size() - QSize(0, PopOver::kArrowHeight); }
@@ -181,7 +186,8 @@ class DeviceListTest : public QObject {
     QCOMPARE(devices()->deviceArray.value().size(), 1);
   }
 
-  // DEVICES opened with Space; the switches reached and pressed with keys alone.
+  // DEVICES opened with Space; the switches reached and pressed with keys alone, and by the
+  // action that assistive technologies call.
   void switchesFromTheKeyboard() {
     auto first = greetedHeadset("guid-one", "Living room");
     auto second = greetedHeadset("guid-two", "Bedroom");
@@ -226,6 +232,15 @@ class DeviceListTest : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), switchOf(1));
     key(Qt::Key_Up);
     QCOMPARE(QApplication::focusWidget(), switchOf(0));
+
+    // Assistive technologies' toggle action on a switch bans its headset too.
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(switchOf(0));
+    QAccessibleActionInterface* actions = node ? node->actionInterface() : nullptr;
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(CppWrapper().IsBanned(guids.at(0)));
+    QTRY_VERIFY(switchOf(0) && visibleRow(0)->switchButton()->shownImage() == QLatin1String("off"));
 
     // Escape closes it and gives the focus back to DEVICES.
     key(Qt::Key_Escape);
