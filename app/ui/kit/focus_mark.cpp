@@ -21,12 +21,14 @@ FocusMark::FocusMark(QWidget* item, QWidget* area) : QGraphicsEffect(item), item
 
 QRectF FocusMark::ring() const {
   const qreal half = kWidth / 2;
-  QRectF around = QRectF(item_->rect()).adjusted(-kGap - half, -kGap - half, kGap + half,
-                                                 kGap + half);
-  const QRectF inside = QRectF(QRect(item_->mapFrom(area_, QPoint(0, 0)), area_->size()))
-                            .adjusted(kAreaInset + half, kAreaInset + half, -kAreaInset - half,
-                                      -kAreaInset - half);
-  return around.intersected(inside);
+  const qreal inset = kAreaInset + half;
+  const QRectF around = QRectF(item_->rect()).adjusted(-kGap - half, -kGap - half, kGap + half,
+                                                       kGap + half);
+  const QRectF area = QRectF(QRect(item_->mapFrom(area_, QPoint(0, 0)), area_->size()))
+                          .adjusted(inset, inset, -inset, -inset);
+  if (area.contains(around)) return around;
+  // An item as wide (or high) as the body: the ring inside its edges, clear of its neighbours.
+  return QRectF(item_->rect()).adjusted(inset, inset, -inset, -inset).intersected(area);
 }
 
 QRectF FocusMark::boundingRectFor(const QRectF& rect) const {

@@ -2,10 +2,10 @@
 
 // FocusMark: the ring that shows which item of a pop-over has the keyboard focus, drawn by a
 // graphics effect on the item (so it moves with it and is no widget of its own that assistive
-// technologies would list): 2 points of the accent blue, 3 points around the item, kept
-// inside `area` (the pop-over's body) less 2 points, so that a row as wide as the body gets
-// its ring just inside its edges. `area` is the item or one of its ancestors. The item owns
-// the effect:
+// technologies would list): 2 points of the accent blue, 3 points around the item when that
+// stays 2 points inside `area` (the pop-over's body), else 2 points inside the item's own
+// edges (a row as wide as the body). `area` is the item or one of its ancestors. The item
+// owns the effect:
 //
 //   item->setGraphicsEffect(new FocusMark(item, body));   // shown
 //   item->setGraphicsEffect(nullptr);                      // gone
@@ -26,14 +26,14 @@ class FocusMark final : public QGraphicsEffect {
 
   FocusMark(QWidget* item, QWidget* area);
 
-  // The ring's rectangle (the middle of its stroke) in the item's coordinates.
-  QRectF ring() const;
-
  protected:
   QRectF boundingRectFor(const QRectF& rect) const override;
   void draw(QPainter* painter) override;
 
  private:
+  // The ring's rectangle (the middle of its stroke) in the item's coordinates.
+  QRectF ring() const;
+
   QWidget* item_;
   QWidget* area_;  // an ancestor of the item, so it outlives the effect
 };

@@ -687,6 +687,24 @@ class ContentViewTest : public QObject {
       QTest::mouseMove(widget, widget->rect().center());
       QCoreApplication::processEvents();
     };
+    // The open ADD pop-over with a row hovered (drawn so through its owner's hover field: the
+    // offscreen platform hands a moved cursor to the main window under it, see hoverColours);
+    // then closed, opened again with Space on ADD and Down: the focus mark on the second row.
+    const auto shootPopOver = [&](QProperty<bool>& hovered, const QString& name) {
+      hovered = true;
+      QVERIFY(w->saveScreenshot(name));
+      hovered = false;
+      clickAdd();
+      addPopOver()->button()->setFocus();
+      QTest::keyClick(addPopOver()->button(), Qt::Key_Space);
+      QVERIFY(openPopOver() && QTest::qWaitForWindowActive(openPopOver()));
+      QTRY_VERIFY(openPopOver()->isAncestorOf(QApplication::focusWidget()));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+      QVERIFY(openPopOver()->markedItem());
+      QVERIFY(w->saveScreenshot(name + QStringLiteral("-keyboard")));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QTRY_VERIFY(!openPopOver());
+    };
     // The pointer away from every control (over the help button first, so that it leaves it).
     hover(content()->titleView()->settingsView()->helpButton());
     QTest::mouseMove(w->window.get(), QPoint(450, 600));
@@ -697,9 +715,7 @@ class ContentViewTest : public QObject {
         Qt::LeftButton);
     shoot("local-help-page-2");
     clickAdd();
-    hover(row(QStringLiteral("FILE")));
-    shoot("local-add-pop-over");
-    clickAdd();
+    shootPopOver(addPopOver()->hoverOndetailButton1, QStringLiteral("local-add-pop-over"));  // FILE
     listLocal({QStringLiteral("Alpha"), QStringLiteral("Beta")}, {QStringLiteral("clip.mp4")});
     QTest::mouseMove(w->window.get(), QPoint(450, 600));
     shoot("local-list");
@@ -732,8 +748,9 @@ class ContentViewTest : public QObject {
     content()->viewModel.modelArray = VideoList{};
     shoot("media-server-help");
     clickAdd();
-    hover(row(QStringLiteral("WebDAV")));
-    shoot("media-server-types-pop-over");
+    shootPopOver(addPopOver()->hoverOndetailButton2,  // WebDAV
+                 QStringLiteral("media-server-types-pop-over"));
+    clickAdd();
     clickRow(QStringLiteral("SMB"));
     QTRY_VERIFY(content()->addServerSheet()->sheet());
     shoot("media-server-add-smb");

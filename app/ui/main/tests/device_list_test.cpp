@@ -249,7 +249,8 @@ class DeviceListTest : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), devices()->button());
   }
 
-  // Not a check: the pop-over with two headsets, one of them banned, to look at.
+  // Not a check: the pop-over with two headsets, one of them banned, to look at (also with
+  // the focus mark).
   void screenshot() {
     auto first = greetedHeadset("guid-one", "Living room");
     auto second = greetedHeadset("guid-two", "Bedroom");
@@ -258,6 +259,16 @@ class DeviceListTest : public QObject {
     pressDevices();
     QVERIFY(popOver());
     QVERIFY(w->saveScreenshot(QStringLiteral("devices-two")));
+    // From the keyboard: the focus mark on the second switch.
+    pressDevices();
+    QTRY_VERIFY(!popOver());
+    devices()->button()->setFocus();
+    QTest::keyClick(devices()->button(), Qt::Key_Space);
+    QVERIFY(popOver() && QTest::qWaitForWindowActive(popOver()));
+    QTRY_COMPARE(QApplication::focusWidget(), visibleRow(0)->switchButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(popOver()->markedItem(), visibleRow(1)->switchButton());
+    QVERIFY(w->saveScreenshot(QStringLiteral("devices-two-keyboard")));
   }
 
   void reconnectFromANewAddressIsASecondRow() {
