@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 namespace {
 
@@ -50,7 +51,9 @@ void WindowButton::setShowsSymbol(bool shows) {
 
 void WindowButton::paintEvent(QPaintEvent*) {
   const Look look = lookOf(kind_);
-  const bool coloured = showsSymbol_ || window()->isActiveWindow();
+  // Active also while one of its pop-overs (a transient window of its own) has the focus.
+  const QWindow* shown = window()->windowHandle();
+  const bool coloured = showsSymbol_ || window()->isActiveWindow() || (shown && shown->isActive());
   QColor fill = coloured ? look.fill : kInactiveFill;
   if (isDown()) fill = fill.darker(125);
   QPainter painter(this);

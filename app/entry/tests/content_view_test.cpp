@@ -408,6 +408,115 @@ class ContentViewTest : public QObject {
     QTRY_VERIFY(!content()->isWebAlertPresented.value());
   }
 
+  void rowsFromTheKeyboard_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QStringList>("moves");  // keys that move the focus
+    QTest::addColumn<int>("press");          // the key that presses the row
+    QTest::addColumn<QString>("target");
+    const int space = Qt::Key_Space;
+    const int enter = Qt::Key_Return;
+    const QString file = QStringLiteral("FILE");
+    const QString smb = QStringLiteral("SMB");
+    const QStringList none;
+    QTest::newRow("FILE, Return") << 0 << file << none << enter << file;
+    QTest::newRow("FOLDER, Down, Space") << 0 << file << QStringList{QStringLiteral("Down")}
+                                         << space << QStringLiteral("FOLDER");
+    QTest::newRow("FOLDER, Shift+Tab, Return") << 0 << file
+                                               << QStringList{QStringLiteral("Backtab")} << enter
+                                               << QStringLiteral("FOLDER");
+    QTest::newRow("SMB, Space") << 2 << smb << none << space << smb;
+    QTest::newRow("WebDAV, Tab, Return") << 2 << smb << QStringList{QStringLiteral("Tab")}
+                                         << enter << QStringLiteral("WebDAV");
+    QTest::newRow("WebDAVS, Down Down, Space")
+        << 2 << smb << QStringList{QStringLiteral("Down"), QStringLiteral("Down")} << space
+        << QStringLiteral("WebDAVS");
+    QTest::newRow("FTP, Shift+Tab Shift+Tab, Return")
+        << 2 << smb << QStringList{QStringLiteral("Backtab"), QStringLiteral("Backtab")} << enter
+        << QStringLiteral("FTP");
+    QTest::newRow("SFTP, Up, Space") << 2 << smb << QStringList{QStringLiteral("Up")} << space
+                                     << QStringLiteral("SFTP");
+  }
+
+  // ADD opened with Space, its rows reached and pressed with keys alone: a row does what its
+  // click does.
+  void rowsFromTheKeyboard() {
+    QFETCH(int, tab);
+    QFETCH(QString, first);
+    QFETCH(QStringList, moves);
+    QFETCH(int, press);
+    QFETCH(QString, target);
+    StorageManager().saveWebType(QStringLiteral("SMB"), QStringLiteral("smb://"));
+    content()->viewModel.currentPageIndex = tab;
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused);
+      QTest::keyClick(focused, k, modifiers);
+    };
+    addPopOver()->button()->setFocus();
+    QTRY_VERIFY(addPopOver()->button()->hasFocus());
+    key(Qt::Key_Space);
+    PopOver* popOver = openPopOver();
+    QVERIFY(popOver && popOver->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(popOver));
+    QTRY_COMPARE(QApplication::focusWidget(), row(first));
+    QCOMPARE(popOver->markedItem(), row(first));
+    for (const QString& move : moves) {
+      if (move == QLatin1String("Down")) key(Qt::Key_Down);
+      if (move == QLatin1String("Up")) key(Qt::Key_Up);
+      if (move == QLatin1String("Tab")) key(Qt::Key_Tab);
+      if (move == QLatin1String("Backtab")) key(Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    QCOMPARE(QApplication::focusWidget(), row(target));
+    QCOMPARE(popOver->markedItem(), row(target));
+
+    key(static_cast<Qt::Key>(press));
+    QTRY_VERIFY(!openPopOver() || !openPopOver()->isVisible());
+    QVERIFY(!addPopOver()->showingPopupA.value());
+    QVERIFY(!addPopOver()->showingPopupC.value());
+    if (tab == 0) {
+      QFileDialog* panel = addPopOver()->panel();
+      QVERIFY(panel && panel->isVisible());
+      QCOMPARE(panel->objectName(), target == QLatin1String("FILE") ? QStringLiteral("FilePanel")
+                                                                  : QStringLiteral("FolderPanel"));
+      QTest::keyClick(panel, Qt::Key_Escape);
+      QTRY_VERIFY(!addPopOver()->panel());
+      return;
+    }
+    QCOMPARE(storedWebType().value(0), target);
+    QVERIFY(content()->isWebAlertPresented.value());
+    QDialog* sheet = content()->addServerSheet()->sheet();
+    QVERIFY(sheet && sheet->isVisible());
+    QCOMPARE(sheet->findChild<WebSMBAlertViewContent*>()->title.value(), target);
+  }
+
+  void escapeClosesAndGivesTheFocusBackToADD() {
+    for (int tab : {0, 2}) {
+      content()->viewModel.currentPageIndex = tab;
+      HoverFillButton* add = addPopOver()->button();
+      QTest::mouseClick(add, Qt::LeftButton);
+      PopOver* popOver = openPopOver();
+      QVERIFY(popOver);
+      QVERIFY(QTest::qWaitForWindowActive(popOver));
+      QTRY_VERIFY(popOver->isAncestorOf(QApplication::focusWidget()));
+      // The main window stays active with it (its window buttons keep their colours).
+      auto* closeButton = w->find<QWidget>(QStringLiteral("WindowButtonClose"));
+      QVERIFY(closeButton);
+      const QImage closePicture = w->picture(closeButton);
+      QVERIFY(near(commonestColor(closePicture), QColor(0xFF, 0x5F, 0x57)));
+      // Opened with the mouse: focused, not marked, until a key is pressed.
+      QVERIFY(!popOver->markedItem());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+      QCOMPARE(popOver->markedItem(), QApplication::focusWidget());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QTRY_VERIFY(!openPopOver() || !openPopOver()->isVisible());
+      QVERIFY(!addPopOver()->showingPopupA.value());
+      QVERIFY(!addPopOver()->showingPopupC.value());
+      QTRY_VERIFY(w->window->isActiveWindow());
+      QTRY_COMPARE(QApplication::focusWidget(), add);
+    }
+  }
+
   void filePanel() {
     listLocal({QStringLiteral("Alpha")}, {});
     QCOMPARE(openPanelFromRow(QStringLiteral("FILE")), QByteArray("进入addfolder\n"));
@@ -614,7 +723,12 @@ class ContentViewTest : public QObject {
     QVERIFY(popOver);
     auto* file = popOver->findChild<HoverFillButton*>(QStringLiteral("FILE"));
     auto* folder = popOver->findChild<HoverFillButton*>(QStringLiteral("FOLDER"));
-    QTest::mouseMove(file, file->rect().center());
+    // The pointer moves in the pop-over's own window: the offscreen platform hands a moved
+    // cursor to the first window under it, the main window, where X hands it to the top one.
+    const auto pointAt = [&](QWidget* row) {
+      QTest::mouseMove(popOver->windowHandle(), row->mapTo(popOver, row->rect().center()));
+    };
+    pointAt(file);
     QTRY_VERIFY(addPopOver()->hoverOndetailButton1.value());
     QVERIFY(!addPopOver()->hoverOndetailButton2.value());
     const auto rowPicture = [&](QWidget* row) {
@@ -631,7 +745,7 @@ class ContentViewTest : public QObject {
     QCOMPARE(commonestColor(plain), QColor(0xEC, 0xEC, 0xEC));
     QVERIFY(near(farthestFrom(plain, QColor(0xEC, 0xEC, 0xEC)),
                  colorFromHex(QStringLiteral("636381")), 8));
-    QTest::mouseMove(folder, folder->rect().center());
+    pointAt(folder);
     QTRY_VERIFY(addPopOver()->hoverOndetailButton2.value());
     QTRY_VERIFY(!addPopOver()->hoverOndetailButton1.value());
     QCOMPARE(commonestColor(rowPicture(file)), QColor(0xEC, 0xEC, 0xEC));
@@ -662,6 +776,24 @@ class ContentViewTest : public QObject {
       QTest::mouseMove(widget, widget->rect().center());
       QCoreApplication::processEvents();
     };
+    // The open ADD pop-over with a row hovered (drawn so through its owner's hover field: the
+    // offscreen platform hands a moved cursor to the main window under it, see hoverColours);
+    // then closed, opened again with Space on ADD and Down: the focus mark on the second row.
+    const auto shootPopOver = [&](QProperty<bool>& hovered, const QString& name) {
+      hovered = true;
+      QVERIFY(w->saveScreenshot(name));
+      hovered = false;
+      clickAdd();
+      addPopOver()->button()->setFocus();
+      QTest::keyClick(addPopOver()->button(), Qt::Key_Space);
+      QVERIFY(openPopOver() && QTest::qWaitForWindowActive(openPopOver()));
+      QTRY_VERIFY(openPopOver()->isAncestorOf(QApplication::focusWidget()));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+      QVERIFY(openPopOver()->markedItem());
+      QVERIFY(w->saveScreenshot(name + QStringLiteral("-keyboard")));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QTRY_VERIFY(!openPopOver());
+    };
     // The pointer away from every control (over the help button first, so that it leaves it).
     hover(content()->titleView()->settingsView()->helpButton());
     QTest::mouseMove(w->window.get(), QPoint(450, 600));
@@ -672,9 +804,7 @@ class ContentViewTest : public QObject {
         Qt::LeftButton);
     shoot("local-help-page-2");
     clickAdd();
-    hover(row(QStringLiteral("FILE")));
-    shoot("local-add-pop-over");
-    clickAdd();
+    shootPopOver(addPopOver()->hoverOndetailButton1, QStringLiteral("local-add-pop-over"));  // FILE
     listLocal({QStringLiteral("Alpha"), QStringLiteral("Beta")}, {QStringLiteral("clip.mp4")});
     QTest::mouseMove(w->window.get(), QPoint(450, 600));
     shoot("local-list");
@@ -707,8 +837,9 @@ class ContentViewTest : public QObject {
     content()->viewModel.modelArray = VideoList{};
     shoot("media-server-help");
     clickAdd();
-    hover(row(QStringLiteral("WebDAV")));
-    shoot("media-server-types-pop-over");
+    shootPopOver(addPopOver()->hoverOndetailButton2,  // WebDAV
+                 QStringLiteral("media-server-types-pop-over"));
+    clickAdd();
     clickRow(QStringLiteral("SMB"));
     QTRY_VERIFY(content()->addServerSheet()->sheet());
     shoot("media-server-add-smb");

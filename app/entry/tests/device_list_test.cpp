@@ -3,7 +3,10 @@
 // and the list shows what the engine knows of them; the switches ban and admit them through
 // the bridge. One process per scenario: the engine's device registry lives as long as it.
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
+#include <algorithm>
 
 #include "CppWrapper.h"
 #include "captured_stdout.h"
@@ -85,11 +88,14 @@ class DeviceListTest : public QObject {
     }
     return names;
   }
+  // The index-th row from the top (a row made again for a switched entry is the last child).
   deviceListRow* visibleRow(int index) const {
     QList<deviceListRow*> shown;
     for (auto* row : rows()) {
       if (row->isVisible()) shown.append(row);
     }
+    std::sort(shown.begin(), shown.end(),
+              [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
     return index < shown.size() ? shown.at(index) : nullptr;
   }
   QSize contentSize() const { return popOver()->size() - QSize(0, PopOver::kArrowHeight); }
@@ -180,7 +186,71 @@ class DeviceListTest : public QObject {
     QCOMPARE(devices()->deviceArray.value().size(), 1);
   }
 
-  // Not a check: the pop-over with two headsets, one of them banned, to look at.
+  // DEVICES opened with Space; the switches reached and pressed with keys alone, and by the
+  // action that assistive technologies call.
+  void switchesFromTheKeyboard() {
+    auto first = greetedHeadset("guid-one", "Living room");
+    auto second = greetedHeadset("guid-two", "Bedroom");
+    QVERIFY(first && second);
+    const QStringList guids = CppWrapper().GetAllDeviceGuid();
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused);
+      QTest::keyClick(focused, k, modifiers);
+    };
+    const auto switchOf = [&](int index) -> QWidget* {
+      return visibleRow(index) ? visibleRow(index)->switchButton() : nullptr;
+    };
+    devices()->button()->setFocus();
+    QTRY_VERIFY(devices()->button()->hasFocus());
+    key(Qt::Key_Space);
+    QVERIFY(popOver());
+    QVERIFY(QTest::qWaitForWindowActive(popOver()));
+    QCOMPARE(rowNames().size(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), switchOf(0));
+    QCOMPARE(popOver()->markedItem(), switchOf(0));
+    key(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), switchOf(1));
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), switchOf(0));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), switchOf(1));
+    QCOMPARE(popOver()->markedItem(), switchOf(1));
+
+    // Space bans the second headset; the focus stays on its row's new switch.
+    key(Qt::Key_Space);
+    QVERIFY(CppWrapper().IsBanned(guids.at(1)));
+    QVERIFY(!CppWrapper().IsBanned(guids.at(0)));
+    QVERIFY(receivesBannedNotice(guids.at(1) == QLatin1String("guid-two") ? *second : *first));
+    QTRY_VERIFY(switchOf(1) && visibleRow(1)->switchButton()->shownImage() == QLatin1String("off"));
+    QTRY_COMPARE(QApplication::focusWidget(), switchOf(1));
+    QCOMPARE(popOver()->markedItem(), switchOf(1));
+    // Return admits it again; Up then goes to the first row, which was not made again.
+    key(Qt::Key_Return);
+    QVERIFY(!CppWrapper().IsBanned(guids.at(1)));
+    QTRY_VERIFY(switchOf(1) && visibleRow(1)->switchButton()->shownImage() == QLatin1String("on"));
+    QTRY_COMPARE(QApplication::focusWidget(), switchOf(1));
+    key(Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), switchOf(0));
+
+    // Assistive technologies' toggle action on a switch bans its headset too.
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(switchOf(0));
+    QAccessibleActionInterface* actions = node ? node->actionInterface() : nullptr;
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(CppWrapper().IsBanned(guids.at(0)));
+    QTRY_VERIFY(switchOf(0) && visibleRow(0)->switchButton()->shownImage() == QLatin1String("off"));
+
+    // Escape closes it and gives the focus back to DEVICES.
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!popOver());
+    QVERIFY(!devices()->showingPopupA.value());
+    QTRY_COMPARE(QApplication::focusWidget(), devices()->button());
+  }
+
+  // Not a check: the pop-over with two headsets, one of them banned, to look at (also with
+  // the focus mark).
   void screenshot() {
     auto first = greetedHeadset("guid-one", "Living room");
     auto second = greetedHeadset("guid-two", "Bedroom");
@@ -189,6 +259,16 @@ class DeviceListTest : public QObject {
     pressDevices();
     QVERIFY(popOver());
     QVERIFY(w->saveScreenshot(QStringLiteral("devices-two")));
+    // From the keyboard: the focus mark on the second switch.
+    pressDevices();
+    QTRY_VERIFY(!popOver());
+    devices()->button()->setFocus();
+    QTest::keyClick(devices()->button(), Qt::Key_Space);
+    QVERIFY(popOver() && QTest::qWaitForWindowActive(popOver()));
+    QTRY_COMPARE(QApplication::focusWidget(), visibleRow(0)->switchButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(popOver()->markedItem(), visibleRow(1)->switchButton());
+    QVERIFY(w->saveScreenshot(QStringLiteral("devices-two-keyboard")));
   }
 
   void reconnectFromANewAddressIsASecondRow() {

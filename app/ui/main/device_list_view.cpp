@@ -151,29 +151,39 @@ void DeviceListView::showEntries() {
   delete empty_;
   empty_ = nullptr;
   // Rows are kept by their entry: a replaced entry gets a new row.
-  QHash<const DeviceModel*, QWidget*> kept;
+  QHash<const DeviceModel*, deviceListRow*> kept;
   for (const DeviceModelPtr& entry : list) {
-    QWidget* row = rows_.take(entry.get());
+    deviceListRow* row = rows_.take(entry.get());
     if (!row) {
       row = new deviceListRow(entry, deviceArray, this);
       row->setFixedHeight(kRowHeight);
     }
     kept.insert(entry.get(), row);
   }
-  // Later: the row whose switch replaced its entry is still in its action.
-  for (QWidget* gone : std::as_const(rows_)) {
+  // Later: the row whose switch replaced its entry is still in its action. Its place keeps
+  // the focus, so that the keyboard stays on the switch just pressed.
+  int focusedPlace = -1;
+  for (deviceListRow* gone : std::as_const(rows_)) {
+    if (gone->isAncestorOf(focusWidget())) focusedPlace = layout->indexOf(gone);
     gone->hide();
     gone->deleteLater();
   }
   rows_ = kept;
   while (layout->count() > 0) delete layout->takeAt(0);
   layout->addStretch(1);
+  QWidget* previous = nullptr;
   for (const DeviceModelPtr& entry : list) {
-    QWidget* row = rows_.value(entry.get());
+    deviceListRow* row = rows_.value(entry.get());
     layout->addWidget(row);
     row->show();  // at once, also in a pop-over that is open
+    // Tab goes down the list, also past rows made later than those below them.
+    if (previous) setTabOrder(previous, row->switchButton());
+    previous = row->switchButton();
   }
   layout->addStretch(1);
+  QLayoutItem* place = layout->itemAt(focusedPlace);
+  if (auto* row = place ? qobject_cast<deviceListRow*>(place->widget()) : nullptr)
+    row->switchButton()->setFocus(Qt::OtherFocusReason);
 }
 
 deviceListRow::deviceListRow(DeviceModelPtr given_deviceModel,
@@ -198,7 +208,8 @@ deviceListRow::deviceListRow(DeviceModelPtr given_deviceModel,
   switch_->setAccessibleDescription(this->deviceModel->deviceName);
   layout->addWidget(switch_);
   addSpacer(*layout, 15);
-  connect(switch_, &QAbstractButton::clicked, this, &deviceListRow::toggle);
+  // Toggled, not clicked: assistive technologies' toggle action switches it without a click.
+  connect(switch_, &QAbstractButton::toggled, this, &deviceListRow::toggle);
 }
 
 void deviceListRow::toggle() {

@@ -29,6 +29,7 @@ namespace pontabo::ui {
 class HoverButton;
 class HoverImageButton;
 class PopOverPresenter;
+class deviceListRow;
 
 using DeviceModelPtr = std::shared_ptr<DeviceModel>;
 using DeviceList = QList<DeviceModelPtr>;
@@ -75,7 +76,7 @@ class DeviceListView final : public QWidget {
   void showEntries();
 
   QWidget* empty_ = nullptr;
-  QHash<const DeviceModel*, QWidget*> rows_;
+  QHash<const DeviceModel*, deviceListRow*> rows_;
   QPropertyNotifier listWatch_;
 };
 

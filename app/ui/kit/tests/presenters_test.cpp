@@ -1,11 +1,17 @@
-// Sheets and pop-overs bound to their owner's flag.
+// Sheets and pop-overs bound to their owner's flag; pop-overs from the keyboard and as
+// assistive technologies find them.
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QTest>
+#include <functional>
 
+#include "kit/focus_mark.h"
+#include "kit/hover_button.h"
 #include "kit/pop_over.h"
 #include "kit/sheet.h"
 #include "widget_test_main.h"
@@ -22,6 +28,49 @@ struct ShownWindow {
     window.show();
   }
 };
+
+// An anchor in the window with a pop-over of three items; what the items' presses were.
+struct PopOverHost {
+  QProperty<bool> showing{false};
+  HoverFillButton* anchor;
+  PopOverPresenter presenter;
+  QStringList pressed;
+  int clicks = 0;
+
+  explicit PopOverHost(QWidget& window)
+      : anchor(new HoverFillButton(QStringLiteral("DEVICES"), Qt::blue, {80, 30}, 0, {}, &window)),
+        presenter(anchor, &showing, QSize(190, 60), [this] { return items(); }) {
+    anchor->move(100, 10);
+    anchor->show();
+    QObject::connect(anchor, &QAbstractButton::clicked, [this] {
+      ++clicks;
+      showing = !showing;
+    });
+  }
+
+  QWidget* items() {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    for (const char* name : {"One", "Two", "Three"}) {
+      auto* item = new HoverFillButton(QString::fromLatin1(name), Qt::white, {50, 40}, 0);
+      item->setObjectName(QString::fromLatin1(name));
+      row->addWidget(item);
+      QObject::connect(item, &QAbstractButton::clicked,
+                       [this, item] { pressed.append(item->objectName()); });
+    }
+    return content;
+  }
+};
+
+QString focusedName() {
+  return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+QString markedName(const PopOver* popOver) {
+  const QWidget* marked = popOver->markedItem();
+  if (!marked || !qobject_cast<FocusMark*>(marked->graphicsEffect())) return {};
+  return marked->objectName();
+}
 
 }  // namespace
 
@@ -120,43 +169,157 @@ class PresentersTest : public QObject {
 
   void popOverOpensBelowItsAnchorAndClosesOnAClickElsewhere() {
     ShownWindow shown;
-    auto* anchor = new QPushButton(QStringLiteral("DEVICES"), &shown.window);
-    anchor->setGeometry(100, 10, 80, 30);
-    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
-    QProperty<bool> showingPopupA{false};
-    connect(anchor, &QPushButton::clicked, this, [&] { showingPopupA = !showingPopupA; });
-    PopOverPresenter presenter(anchor, &showingPopupA, QSize(190, 60), [] { return new QLabel; });
-
-    QTest::mouseClick(anchor, Qt::LeftButton);
-    QVERIFY(showingPopupA.value());
-    PopOver* popOver = presenter.popOver();
+    PopOverHost host(shown.window);
+    QTest::mouseClick(host.anchor, Qt::LeftButton);
+    QVERIFY(host.showing.value());
+    PopOver* popOver = host.presenter.popOver();
     QVERIFY(popOver);
     QPointer<PopOver> guard = popOver;
     QVERIFY(QTest::qWaitForWindowExposed(popOver));
-    QVERIFY(popOver->windowFlags() & Qt::Popup);
+    // A window of its own that assistive technologies list, not a Qt::Popup.
+    QCOMPARE(popOver->windowType(), Qt::Tool);
+    QVERIFY(popOver->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(popOver->size(), QSize(190, 60 + PopOver::kArrowHeight));
-    const QPoint anchorBottom = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
+    const QPoint anchorBottom =
+        host.anchor->mapToGlobal(QPoint(host.anchor->width() / 2, host.anchor->height()));
     QCOMPARE(popOver->geometry().top(), anchorBottom.y());
     QCOMPARE(popOver->x() + popOver->width() / 2, anchorBottom.x());
 
     // A click in the window away from the pop-over closes it and lowers the flag.
-    QTest::mouseClick(popOver, Qt::LeftButton, {},
-                      popOver->mapFromGlobal(shown.window.mapToGlobal(QPoint(600, 400))));
+    QTest::mouseClick(&shown.window, Qt::LeftButton, {}, QPoint(600, 400));
     QTRY_VERIFY(guard.isNull());
-    QVERIFY(!showingPopupA.value());
+    QVERIFY(!host.showing.value());
 
     // Opened again; a press on the anchor only closes it.
-    QTest::mouseClick(anchor, Qt::LeftButton);
-    popOver = presenter.popOver();
-    QVERIFY(popOver);
-    guard = popOver;
-    QVERIFY(QTest::qWaitForWindowExposed(popOver));
-    QTest::mouseClick(popOver, Qt::LeftButton, {},
-                      popOver->mapFromGlobal(anchor->mapToGlobal(QPoint(40, 15))));
+    QTest::mouseClick(host.anchor, Qt::LeftButton);
+    guard = host.presenter.popOver();
+    QVERIFY(guard);
+    QVERIFY(QTest::qWaitForWindowExposed(guard));
+    QTest::mouseClick(host.anchor, Qt::LeftButton);
     QTRY_VERIFY(guard.isNull());
-    QVERIFY(!showingPopupA.value());
+    QVERIFY(!host.showing.value());
     QTest::qWait(50);
-    QVERIFY(!presenter.popOver());
+    QVERIFY(!host.presenter.popOver());
+    QCOMPARE(host.clicks, 2);
+  }
+
+  void popOverClosesWhenAnotherWindowTakesTheActivation() {
+    ShownWindow shown;
+    PopOverHost host(shown.window);
+    QWidget other;
+    other.setGeometry(1100, 80, 200, 200);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    host.showing = true;
+    QPointer<PopOver> guard = host.presenter.popOver();
+    QTRY_VERIFY(guard && guard->isActiveWindow());
+    other.activateWindow();
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(!host.showing.value());
+
+    // A window manager activates the main window on a press on the anchor before it hands
+    // the press on: the pop-over is closed by then, and the press must not open it again.
+    host.showing = true;
+    guard = host.presenter.popOver();
+    QTRY_VERIFY(guard && guard->isActiveWindow());
+    QCursor::setPos(host.anchor->mapToGlobal(host.anchor->rect().center()));
+    shown.window.activateWindow();
+    QTRY_VERIFY(guard.isNull());
+    QTest::mouseClick(host.anchor, Qt::LeftButton);
+    QVERIFY(!host.showing.value());
+    QVERIFY(!host.presenter.popOver());
+    // The next press opens it as ever.
+    QTest::mouseClick(host.anchor, Qt::LeftButton);
+    QVERIFY(host.showing.value());
+  }
+
+  void keyboardMovesBetweenItemsAndPressesThem() {
+    ShownWindow shown;
+    PopOverHost host(shown.window);
+    host.anchor->setFocus();
+    QTRY_VERIFY(host.anchor->hasFocus());
+    // Space on the anchor opens it keyboard-driven: the first item focused and marked.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(host.showing.value());
+    PopOver* popOver = host.presenter.popOver();
+    QVERIFY(popOver);
+    QVERIFY(QTest::qWaitForWindowActive(popOver));
+    QTRY_COMPARE(focusedName(), QStringLiteral("One"));
+    QCOMPARE(markedName(popOver), QStringLiteral("One"));
+
+    struct Step {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      const char* focused;
+    };
+    const Step steps[] = {{Qt::Key_Tab, Qt::NoModifier, "Two"},
+                          {Qt::Key_Tab, Qt::NoModifier, "Three"},
+                          {Qt::Key_Tab, Qt::NoModifier, "One"},
+                          {Qt::Key_Backtab, Qt::ShiftModifier, "Three"},
+                          {Qt::Key_Tab, Qt::ShiftModifier, "Two"},
+                          {Qt::Key_Down, Qt::NoModifier, "Three"},
+                          {Qt::Key_Down, Qt::NoModifier, "One"},
+                          {Qt::Key_Up, Qt::NoModifier, "Three"},
+                          {Qt::Key_Up, Qt::NoModifier, "Two"}};
+    for (const Step& step : steps) {
+      QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+      QCOMPARE(focusedName(), QString::fromLatin1(step.focused));
+      QCOMPARE(markedName(popOver), QString::fromLatin1(step.focused));
+    }
+    // The mark is drawn around the focused item, in the accent blue.
+    auto* two = popOver->findChild<HoverFillButton*>(QStringLiteral("Two"));
+    const QImage picture = popOver->grab().toImage();
+    const QPoint ringTop = two->mapTo(popOver, QPoint(two->width() / 2, 0)) - QPoint(0, 4);
+    QCOMPARE(picture.pixelColor(ringTop), QColor(0x22, 0x73, 0xFB));
+
+    // Return and Space press the focused item; the pop-over stays open.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(host.pressed, QStringList{QStringLiteral("Two")});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(host.pressed, (QStringList{QStringLiteral("Two"), QStringLiteral("Three")}));
+    QVERIFY(host.showing.value());
+
+    // Escape closes it and gives the focus back to the anchor, in the active main window.
+    QPointer<PopOver> guard = popOver;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(!host.showing.value());
+    QTRY_VERIFY(shown.window.isActiveWindow());
+    QTRY_VERIFY(host.anchor->hasFocus());
+  }
+
+  void openedWithTheMouseItsFirstItemHasTheFocusUnmarked() {
+    ShownWindow shown;
+    PopOverHost host(shown.window);
+    QTest::mouseClick(host.anchor, Qt::LeftButton);
+    PopOver* popOver = host.presenter.popOver();
+    QVERIFY(popOver);
+    QVERIFY(QTest::qWaitForWindowActive(popOver));
+    QTRY_COMPARE(focusedName(), QStringLiteral("One"));
+    QVERIFY(!popOver->markedItem());
+    QVERIFY(!popOver->findChild<HoverFillButton*>(QStringLiteral("One"))->graphicsEffect());
+    // The first key shows where the focus is.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(markedName(popOver), QStringLiteral("Two"));
+    QVERIFY(!popOver->findChild<HoverFillButton*>(QStringLiteral("One"))->graphicsEffect());
+  }
+
+  void openPopOverIsInTheApplicationsAccessibilityTree() {
+    ShownWindow shown;
+    PopOverHost host(shown.window);
+    host.showing = true;
+    QVERIFY(QTest::qWaitForWindowExposed(host.presenter.popOver()));
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      if (!node) return;
+      names.append(node->text(QAccessible::Name));
+      for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(qApp));
+    for (const char* name : {"DEVICES", "One", "Two", "Three"})
+      QVERIFY2(names.contains(QString::fromLatin1(name)), qPrintable(names.join(u", ")));
   }
 };
 
