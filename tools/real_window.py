@@ -24,6 +24,15 @@ import zlib
 
 WINDOW_TITLE = "Pontabo"
 
+# Where the main window's controls are, in window coordinates (the window is 900 by 620 at
+# its top-left): the title bar's buttons and the three tabs.
+ADD = (54, 40)
+DEVICES = (150, 40)
+GEAR = (872, 35)
+LOCAL_TAB = (160, 97)
+URL_TAB = (449, 97)
+MEDIA_SERVER_TAB = (739, 97)
+
 
 class Failure(Exception):
     pass

@@ -22,15 +22,11 @@ import time
 
 sys.path.insert(0, sys.argv[3])
 import real_window as rw  # noqa: E402
+from real_window import ADD, DEVICES, LOCAL_TAB, MEDIA_SERVER_TAB  # noqa: E402
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 GUID = "a11y-headset"
 HEADSET_NAME = "Watcher"
-# Where the controls are, in window coordinates (the window is 900 by 620 at its top-left).
-ADD = (54, 40)
-DEVICES = (150, 40)
-LOCAL_TAB = (160, 97)
-MEDIA_SERVER_TAB = (739, 97)
 ROWS = {"Local": ["FILE", "FOLDER"],
         "Media Server": ["SMB", "WebDAV", "WebDAVS", "FTP", "SFTP"]}
 

@@ -24,6 +24,7 @@ import time
 
 sys.path.insert(0, sys.argv[3])
 import real_window as rw  # noqa: E402
+from real_window import ADD, DEVICES, GEAR, URL_TAB, MEDIA_SERVER_TAB  # noqa: E402
 
 URL = "https://media.example.com/show.mp4"
 SERVER_NAME = "Attic"
@@ -31,12 +32,6 @@ SERVER_ADDRESS = "192.0.2.50"
 PASSWORD = "secret42"
 GUID = "e2e-headset"
 
-# Where the controls are, in window coordinates (the window is 900 by 620 at its top-left).
-ADD = (54, 40)
-DEVICES = (150, 40)
-GEAR = (872, 35)
-URL_TAB = (449, 97)
-MEDIA_SERVER_TAB = (739, 97)
 # The server-type pop-over opens under ADD: the first row, "SMB".
 SMB_ROW = (54, 91)
 # The ADD URL sheet (360 by 360, centred on the window): the editor, the Add button.
