@@ -50,6 +50,14 @@ struct DeviceView {
 
 OutgoingMessage copyOf(const std::vector<uint8_t>& frame) { return OutgoingMessage{frame}; }
 
+// Whether the device is still on the connection the view was taken for. A headset that said
+// hello again since has a new socket, and what it is owed now must not be taken for the old
+// one, whose outbox is dropped at the next pass: a catalogue or chunk taken for it would be
+// lost to the new connection.
+bool stillOnConnection(const DeviceView& view) REQUIRES(devicesMutex) {
+  return view.device->socket == view.fd && view.device->serial == view.serial;
+}
+
 // Takes the catalogue send from the device's flag before the frame is copied, so that a
 // catalogue published meanwhile flags the device again and is not lost.
 bool takeCatalogue(const DeviceView& view, Outbox& outbox) {
@@ -59,6 +67,7 @@ bool takeCatalogue(const DeviceView& view, Outbox& outbox) {
   }
   {
     MutexLock lock(devicesMutex);
+    if (!stillOnConnection(view)) return false;
     view.device->needsCatalogue = 0;
   }
   MutexLock lock(catalogueMutex);
@@ -156,6 +165,7 @@ void takeNext(const DeviceView& view, Outbox& outbox, const ThreadFlag* stop)
   bool took = false;
   {
     MutexLock lock(devicesMutex);
+    if (!stillOnConnection(view)) return;
     took = takeFileData(view.device, outbox, stop);
   }
   if (!took) waitForChunkQueuedAfter(queuedBefore, kChunkWaitMs);
