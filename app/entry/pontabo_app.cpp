@@ -8,13 +8,13 @@
 #include <cstdlib>
 
 #include "console_output.h"
-#include "credential_store.h"
 #include "first_paint_report.h"
 #include "kit/localized.h"
 #include "main/color_from_hex.h"
 #include "main/content_view.h"
 #include "pontabo_window.h"
 #include "pre_view_model.h"
+#include "quit_after_credential_writes.h"
 #include "single_instance.h"
 #include "termination_signals.h"
 
@@ -54,18 +54,19 @@ int PontaboApp::main(int argc, char** argv) {
   window->show();
   const int status = QApplication::exec();
 
-  // A password committed just before quitting may still be on its way into the credential
-  // store; the window is hidden meanwhile, so nobody acts in it during the wait.
-  window->hide();
-  pontabo::CredentialStore::finishWrites(kCredentialWritesAtQuit);
-
   // The engine's stop runs on a thread that nobody waits for: the process ends here.
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);
 }
 
-PontaboApp::PontaboApp() { quitOnTerminationSignals(); }
+PontaboApp::PontaboApp() {
+  quitOnTerminationSignals();
+  static bool quitGateInstalled = false;  // main thread only
+  if (quitGateInstalled) return;
+  quitGateInstalled = true;
+  new QuitAfterCredentialWrites(kCredentialWritesAtQuit, qApp);  // lives with the application
+}
 
 std::unique_ptr<PontaboWindow> PontaboApp::body() {
   PreViewModel::shared();

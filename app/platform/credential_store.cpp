@@ -7,8 +7,8 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QEventLoop>
-#include <QTimer>
+#include <QPointer>
+#include <vector>
 #include <QList>
 #include <QMap>
 #include <utility>
@@ -26,10 +26,22 @@ Job* newJob(const QString& service, const QString& account) {
   return job;
 }
 
-// Writes and removals started and not yet answered, and the loop of the program's end that
-// waits for them; both touched on the application's thread only.
-int writesInFlight = 0;
-QEventLoop* finishingLoop = nullptr;
+// Writes and removals started and not yet answered, and who waits for none to be left; both
+// touched on the application's thread only.
+int writesAwaited = 0;
+struct WritesFinishedWaiter {
+  QPointer<QObject> context;
+  std::function<void()> done;
+};
+std::vector<WritesFinishedWaiter> writesFinishedWaiters;
+
+void lastWriteFinished() {
+  std::vector<WritesFinishedWaiter> waiters;
+  waiters.swap(writesFinishedWaiters);
+  for (const WritesFinishedWaiter& waiter : waiters) {
+    if (waiter.context != nullptr) waiter.done();
+  }
+}
 
 // Starts the job; `finished` gets it when it ends, unless `context` is gone by then.
 template <typename Job, typename Finished>
@@ -43,9 +55,9 @@ void startJob(Job* job, QObject* context, Finished finished) {
 // A write or removal: counted in flight until the store answers, whoever asked for it.
 template <typename Job, typename Finished>
 void startWriteJob(Job* job, QObject* context, Finished finished) {
-  ++writesInFlight;
+  ++writesAwaited;
   QObject::connect(job, &QKeychain::Job::finished, job, [] {
-    if (--writesInFlight == 0 && finishingLoop != nullptr) finishingLoop->quit();
+    if (--writesAwaited == 0) lastWriteFinished();
   });
   startJob(job, context, std::move(finished));
 }
@@ -128,14 +140,15 @@ void CredentialStore::remove(const QString& account, QObject* context, WriteDone
                 });
 }
 
-bool CredentialStore::finishWrites(std::chrono::milliseconds limit) {
-  if (writesInFlight == 0) return true;
-  QEventLoop loop;
-  finishingLoop = &loop;
-  QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-  loop.exec();
-  finishingLoop = nullptr;
-  return writesInFlight == 0;
+bool CredentialStore::writesInFlight() { return writesAwaited > 0; }
+
+void CredentialStore::whenWritesFinished(QObject* context, std::function<void()> done) {
+  Q_ASSERT(context != nullptr);
+  if (writesAwaited == 0) {
+    done();
+    return;
+  }
+  writesFinishedWaiters.push_back({context, std::move(done)});
 }
 
 }  // namespace pontabo

@@ -12,7 +12,6 @@
 // QCoreApplication, which must exist.
 
 #include <QString>
-#include <chrono>
 #include <functional>
 
 class QObject;
@@ -43,11 +42,12 @@ class CredentialStore {
   // Deletes the item.
   void remove(const QString& account, QObject* context, WriteDone done);
 
-  // For the program's end only, once its event loop has returned (never while an event is
-  // being handled): lets the writes and removals still in flight finish, waiting at most
-  // `limit`, so a password committed just before quitting is not lost with the process.
-  // true: none is left.
-  static bool finishWrites(std::chrono::milliseconds limit);
+  // Whether writes or removals, whoever asked for them, wait for the store's answer.
+  static bool writesInFlight();
+  // `done` runs once no write or removal is in flight any more: at once when none is, else
+  // from the event loop when the last one is answered (failed or not), while `context`
+  // exists.
+  static void whenWritesFinished(QObject* context, std::function<void()> done);
 
  private:
   QString service_;

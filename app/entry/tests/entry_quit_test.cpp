@@ -16,6 +16,9 @@
 #include <functional>
 
 #include "app_test_main.h"
+#include "credential_store.h"
+#include "credential_waits.h"
+#include "keyring_control.h"
 #include "engine_running.h"
 #include "engine_threads.h"
 #include "pontabo_app.h"
@@ -50,8 +53,46 @@ class AppQuitTest : public QObject {
     QCOMPARE(pontabo::bridge::runningEngineThreadCount(), 0);
   }
 
+  // A password write still on its way to the store holds the quit back, the window hidden,
+  // until the store has answered: the password is kept, and the quit comes through the handler
+  // as ever. Closing the window and Ctrl+Q reach the application as the same quit.
+  void closeButtonWaitsForAPasswordWriteInFlight() { quitWaitsForAPasswordWrite(false); }
+  void ctrlQWaitsForAPasswordWriteInFlight() { quitWaitsForAPasswordWrite(true); }
+
  private:
   static void quitsThroughTheHandler(const std::function<void(PontaboWindow&)>& quit);
+
+  static void quitWaitsForAPasswordWrite(bool byCtrlQ) {
+    PontaboApp app;
+    std::unique_ptr<PontaboWindow> window = app.body();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QString account = QStringLiteral("Pontabo_Password");
+    pontabo::test::PausedSecretService daemon;
+    QVERIFY(daemon.pause());
+
+    QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
+    bool heldWhileTheStoreWaited = false;
+    QTimer::singleShot(0, window.get(), [&] {
+      pontabo::CredentialStore().write(account, QStringLiteral("kept42"), window.get(),
+                                       [](bool) {});
+      if (byCtrlQ) {
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+      } else {
+        QTest::mouseClick(window->findChild<WindowButton*>(QStringLiteral("WindowButtonClose")),
+                          Qt::LeftButton);
+      }
+    });
+    QTimer::singleShot(1'000, qApp, [&] {
+      heldWhileTheStoreWaited = aboutToQuit.isEmpty() && !window->isVisible();
+      daemon.resume();
+    });
+    QTimer::singleShot(30'000, qApp, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(heldWhileTheStoreWaited);
+    QCOMPARE(aboutToQuit.count(), 1);
+    QCOMPARE(pontabo::test::readItem(account).text, QStringLiteral("kept42"));
+  }
 };
 
 void AppQuitTest::quitsThroughTheHandler(const std::function<void(PontaboWindow&)>& quit) {

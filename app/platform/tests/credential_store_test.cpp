@@ -5,8 +5,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -110,18 +108,32 @@ class CredentialStoreTest : public QObject {
     QVERIFY(removeItem(QStringLiteral("Pontabo_Other")));
   }
 
-  // The program's end lets a write still on its way finish, whoever asked for it, and gives
-  // up after its limit when the store never answers.
-  void programsEndLetsWritesInFlightFinish() {
-    QVERIFY(CredentialStore::finishWrites(std::chrono::milliseconds(0)));  // nothing in flight
+  // Who waits for the writes in flight hears once the last is answered, whoever asked for
+  // it, and only while it still exists.
+  void writesFinishedIsToldOnceTheStoreAnswers() {
+    QObject waiter;
+    bool toldAtOnce = false;
+    CredentialStore::whenWritesFinished(&waiter, [&] { toldAtOnce = true; });
+    QVERIFY(toldAtOnce);  // nothing in flight
     pontabo::test::PausedSecretService daemon;
     QVERIFY(daemon.pause());
     auto asker = std::make_unique<QObject>();
     CredentialStore().write(kAccount, QStringLiteral("late7"), asker.get(), [](bool) {});
-    asker.reset();  // nobody waits for the answer any more
-    QVERIFY(!CredentialStore::finishWrites(std::chrono::milliseconds(300)));
-    QTimer::singleShot(300, [&daemon] { daemon.resume(); });
-    QVERIFY(CredentialStore::finishWrites(std::chrono::seconds(30)));
+    asker.reset();  // nobody waits for the write's own answer any more
+    QVERIFY(CredentialStore::writesInFlight());
+    bool told = false;
+    bool goneTold = false;
+    CredentialStore::whenWritesFinished(&waiter, [&] { told = true; });
+    {
+      QObject gone;
+      CredentialStore::whenWritesFinished(&gone, [&] { goneTold = true; });
+    }
+    QTest::qWait(300);
+    QVERIFY(!told);  // the store has not answered
+    daemon.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(told, 30000);
+    QVERIFY(!goneTold);
+    QVERIFY(!CredentialStore::writesInFlight());
     QCOMPARE(readItem(kAccount).text, QStringLiteral("late7"));
   }
 
