@@ -55,6 +55,14 @@ def wait_until(what, condition, timeout, interval=0.05):
         time.sleep(interval)
 
 
+def kill_and_print_output(app, label="pontabo"):
+    """Kills the program if it still runs and prints what it wrote, for a test's report."""
+    if app.poll() is None:
+        app.kill()
+    app.wait(timeout=10)
+    print(f"--- {label}'s output:\n" + (app.stdout.read() if app.stdout else ""))
+
+
 def end_process(process):
     """Terminates the process, killing it when it has not ended after 10 s."""
     process.terminate()

@@ -184,9 +184,7 @@ def main():
             headset.kill()
             headset.wait()
         if app is not None:
-            if app.poll() is None:
-                app.kill()
-            print("--- pontabo's output:\n" + (app.stdout.read() if app.stdout else ""))
+            rw.kill_and_print_output(app)
         if launcher is not None:
             launcher.terminate()
             launcher.wait(timeout=10)

@@ -61,11 +61,7 @@ def main():
         if listener.poll() is None:
             listener.kill()
         if app is not None:
-            if app.poll() is None:
-                app.kill()
-            app.wait(timeout=10)
-            output = app.stdout.read() if app.stdout else ""
-            print("--- pontabo's output:\n" + output)
+            rw.kill_and_print_output(app)
         xvfb.stop()
 
 

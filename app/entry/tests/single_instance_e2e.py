@@ -114,10 +114,7 @@ def main():
             cover.kill()
             cover.wait(timeout=10)
         if first is not None:
-            if first.poll() is None:
-                first.kill()
-            first.wait(timeout=10)
-            print("--- the first pontabo's output:\n" + (first.stdout.read() if first.stdout else ""))
+            rw.kill_and_print_output(first, "the first pontabo")
         wm.stop()
         xvfb.stop()
 

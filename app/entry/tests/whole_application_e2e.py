@@ -199,10 +199,7 @@ def main():
     finally:
         headset.stop()
         for app in apps:
-            if app.poll() is None:
-                app.kill()
-            output = app.stdout.read() if app.stdout else ""
-            print("--- pontabo's output:\n" + output)
+            rw.kill_and_print_output(app)
         xvfb.stop()
 
 
