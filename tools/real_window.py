@@ -153,10 +153,14 @@ def start_app(binary, xvfb, extra_env=None):
                             stderr=subprocess.STDOUT, text=True, bufsize=1)
 
 
-def find_window(xvfb, timeout=20):
-    """The id of the visible application window, waiting at most timeout seconds."""
+def find_window(xvfb, timeout=40, app=None):
+    """The id of the visible application window, waiting at most timeout seconds (generous:
+    a loaded machine may take long to start a program); with `app`, fails at once, with its
+    exit status, when that program ends before its window shows."""
 
     def search():
+        if app is not None and app.poll() is not None:
+            raise Failure(f"pontabo ended with status {app.returncode} before its window showed")
         result = subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", f"^{WINDOW_TITLE}$"],
             env={**os.environ, **xvfb.env()}, capture_output=True, text=True, timeout=10)

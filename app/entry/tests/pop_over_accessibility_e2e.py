@@ -159,7 +159,7 @@ def main():
         launcher = start_accessibility_bus(xvfb)
         os.environ.update(xvfb.env())
         app = rw.start_app(binary, xvfb, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-        window = rw.find_window(xvfb)
+        window = rw.find_window(xvfb, app=app)
         xvfb.run("xdotool", "windowfocus", "--sync", window)
         d = rw.Driver(xvfb, window)
         tree = Tree(app.pid)

@@ -28,7 +28,7 @@ def main():
     listener = rw.start_headset_listener(seconds=20)
     try:
         app = rw.start_app(binary, xvfb)
-        window = rw.find_window(xvfb)
+        window = rw.find_window(xvfb, app=app)
         _, _, width, height = rw.window_geometry(xvfb, window)
         check((width, height) == (900, 620), f"window is {width}x{height}, not 900x620")
 

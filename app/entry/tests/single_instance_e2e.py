@@ -62,7 +62,7 @@ def main():
     try:
         listener = rw.start_headset_listener(seconds=20)
         first = rw.start_app(binary, xvfb, env)
-        window = rw.find_window(xvfb)
+        window = rw.find_window(xvfb, app=first)
         out, err = listener.communicate(timeout=30)
         check(listener.returncode == 0, f"the first pontabo announced nothing: {err}")
         # Another window over it, then the first one minimised.

@@ -94,7 +94,7 @@ def switch_centre(driver):
 
 def start(binary, xvfb):
     app = rw.start_app(binary, xvfb)
-    window = rw.find_window(xvfb)
+    window = rw.find_window(xvfb, app=app)
     xvfb.run("xdotool", "windowfocus", "--sync", window)
     time.sleep(1)
     return app, rw.Driver(xvfb, window)
